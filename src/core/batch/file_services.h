@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace velmora {
+
+// A stamp's calendar fields in local time as the system gives them. The year is wide so that a
+// year the calendar fields cannot hold is refused rather than wrapped into a valid one.
+struct LocalStampFields {
+  std::int64_t Year = 0;
+  int Month = 0;
+  int Day = 0;
+  int Hour = 0;
+  int Minute = 0;
+  int Second = 0;
+  int Millisecond = 0;
+};
+
+struct FileStampFields {
+  std::optional<LocalStampFields> Creation;  // none where the file system records no birth time
+  LocalStampFields LastWrite;
+  LocalStampFields LastAccess;
+};
+
+// A file held open, exclusively, while its stamps are read. Destroying it closes the file.
+class OpenedFile {
+ public:
+  virtual ~OpenedFile() = default;
+  // The stamps, each turned into local time by the rules in force at its own date. No value when
+  // they cannot be read; whyNot then says why in the system's own words.
+  virtual std::optional<FileStampFields> ReadStamps(std::string& whyNot) = 0;
+};
+
+struct MoveOutcome {
+  bool Moved = false;
+  std::string WhyNot;  // the system's own words when the move was refused
+};
+
+// The file system as the batch uses it. Paths are the exact bytes of the batch list's entries.
+class FileServices {
+ public:
+  virtual ~FileServices() = default;
+  // Opens an existing file for reading, letting no other open share it while it is held. Null
+  // when it cannot be opened (gone, a folder, not a regular file, held elsewhere, no access).
+  virtual std::unique_ptr<OpenedFile> OpenExclusive(const std::string& path,
+                                                    std::string& whyNot) = 0;
+  // Moves the file to target. Never replaces an existing file; a refused move changes nothing.
+  virtual MoveOutcome Move(const std::string& existing, const std::string& target) = 0;
+};
+
+}  // namespace velmora

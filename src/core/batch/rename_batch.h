@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/batch/batch_list.h"
+#include "core/batch/file_services.h"
+#include "core/naming/naming_context.h"
+#include "core/path/path_split.h"
+
+namespace velmora {
+
+enum class StampChoice { Creation, LastWrite };
+
+// What the batch reads from the window (or the command's options). Nothing changes them while a
+// batch runs, so one snapshot stands for reading the controls anew at every entry.
+struct BatchSettings {
+  std::string Pattern = "yyyymmddhhnnss";
+  StampChoice Stamp = StampChoice::LastWrite;
+  std::vector<std::string> Extensions = {"bmp", "jpg", "png"};  // without the dot, case for case
+};
+
+// Told about every entry as the batch goes; the window ignores it, the command prints from it.
+class BatchObserver {
+ public:
+  virtual ~BatchObserver() = default;
+  virtual void Renamed(const std::string& path, const std::string& newPath) = 0;
+  // A matching file that keeps its name: the move was refused, or the file could not be read.
+  virtual void Kept(const std::string& path, const std::string& reason) = 0;
+  // An entry whose extension matches no item.
+  virtual void PassedOver(const std::string& path) = 0;
+};
+
+struct BatchSummary {
+  std::size_t Renamed = 0;
+  std::size_t Kept = 0;
+  std::size_t PassedOver = 0;
+};
+
+// Runs the batch over every entry of list, in order, and empties the list at the end. An error
+// (EConvertError for a stamp outside years 1 to 9999, of any entry) leaves at once and keeps the
+// list whole; the entries before it stay processed. The caller shows the error.
+BatchSummary RunRenameBatch(BatchList& list, const BatchSettings& settings, FileServices& files,
+                            const NamingContext& naming, PathSyntax syntax,
+                            BatchObserver* observer = nullptr);
+
+}  // namespace velmora

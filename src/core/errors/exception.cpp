@@ -1,0 +1,3 @@
+#include "core/errors/exception.h"
+
+// Anchors the error family's vtables in the core library.
