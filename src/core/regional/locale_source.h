@@ -20,10 +20,10 @@ inline constexpr std::uint32_t kS1159 = 0x28;
 inline constexpr std::uint32_t kS2359 = 0x29;
 inline constexpr std::uint32_t kITimeMarkPosn = 0x1005;
 inline constexpr std::uint32_t kICalendarType = 0x1009;
-inline constexpr std::uint32_t kSDayName1 = 0x2A;         // Monday; ... kSDayName1 + 6 is Sunday
-inline constexpr std::uint32_t kSAbbrevDayName1 = 0x31;   // Monday
-inline constexpr std::uint32_t kSMonthName1 = 0x38;       // January
-inline constexpr std::uint32_t kSAbbrevMonthName1 = 0x44; // January
+inline constexpr std::uint32_t kSDayName1 = 0x2A;          // Monday; ... kSDayName1 + 6 is Sunday
+inline constexpr std::uint32_t kSAbbrevDayName1 = 0x31;    // Monday
+inline constexpr std::uint32_t kSMonthName1 = 0x38;        // January
+inline constexpr std::uint32_t kSAbbrevMonthName1 = 0x44;  // January
 }  // namespace locale_value
 
 // One lead-byte range of the ANSI code page, first and last byte included.

@@ -7,12 +7,18 @@ IcuLocaleSource::IcuLocaleSource() = default;
 std::optional<std::string> IcuLocaleSource::LocaleInfo(std::uint32_t, std::size_t) {
   return std::nullopt;
 }
-std::uint32_t IcuLocaleSource::ThreadLocale() { return 0; }
-bool IcuLocaleSource::DoubleByteEnabled() { return false; }
+std::uint32_t IcuLocaleSource::ThreadLocale() {
+  return 0;
+}
+bool IcuLocaleSource::DoubleByteEnabled() {
+  return false;
+}
 std::optional<std::array<LeadByteRange, 6>> IcuLocaleSource::LeadByteRanges() {
   return std::nullopt;
 }
-bool IcuLocaleSource::Utf8Text() { return false; }
+bool IcuLocaleSource::Utf8Text() {
+  return false;
+}
 void IcuLocaleSource::UseUserDefaultLocale() {}
 
 }  // namespace velmora
