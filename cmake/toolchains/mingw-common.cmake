@@ -1,0 +1,20 @@
+# Shared part of the two mingw-w64 cross builds; the per-target files set VELMORA_MINGW_TRIPLE.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_C_COMPILER ${VELMORA_MINGW_TRIPLE}-gcc)
+set(CMAKE_CXX_COMPILER ${VELMORA_MINGW_TRIPLE}-g++)
+set(CMAKE_RC_COMPILER ${VELMORA_MINGW_TRIPLE}-windres)
+set(CMAKE_AR ${VELMORA_MINGW_TRIPLE}-ar)
+set(CMAKE_RANLIB ${VELMORA_MINGW_TRIPLE}-ranlib)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${VELMORA_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# The program must run alone on any Windows: no compiler run-time DLLs beside it.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# Text is bytes in the ANSI code page: the UTF-8 sources' literals (the Japanese window texts and
+# messages among them) become cp932 bytes, the code page of the Japanese Windows they are for.
+set(CMAKE_CXX_FLAGS_INIT "-fexec-charset=CP932")
