@@ -1,14 +1,16 @@
 #include "core/regional/regional_values.h"
 
+#include "core/regional/regional_loader.h"
+
 namespace velmora {
 
-// Until the loader reads the locale source, every field keeps its fallback.
 void RegionalValues::Load() {
-  formats_ = RegionalFormats{};
-  locale_ = SystemLocale{};
+  LoadRegionalFormats(source_, locale_, formats_);
 }
 
 void RegionalValues::Reload() {
+  // The thread's locale may have been set apart from the user's; a change of settings means the
+  // user's own values, so the thread takes them again first.
   source_.UseUserDefaultLocale();
   Load();
 }
