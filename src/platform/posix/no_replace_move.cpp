@@ -1,0 +1,98 @@
+#include "platform/posix/no_replace_move.h"
+
+#include <fcntl.h>
+#include <stdio.h>  // renameat2
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix/c_path.h"
+#include "platform/posix/system_error_text.h"
+
+namespace velmora::posix {
+
+namespace {
+
+MoveOutcome Refused(int errorNumber) {
+  return MoveOutcome{false, SystemErrorText(errorNumber)};
+}
+
+// The folder that would hold target: everything before its last slash, the root for "/name".
+std::string FolderOf(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  if (slash == std::string::npos) {
+    return ".";
+  }
+  return slash == 0 ? std::string("/") : target.substr(0, slash);
+}
+
+}  // namespace
+
+MoveOutcome MoveNoReplace(const std::string& existing, const std::string& target) {
+  if (!IsCPath(existing) || !IsCPath(target)) {
+    return Refused(EINVAL);
+  }
+  if (::renameat2(AT_FDCWD, existing.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    return MoveOutcome{true, {}};
+  }
+  const int error = errno;
+  // EINVAL: the file system does not know the flag (older NFS, some FUSE file systems); ENOSYS:
+  // the kernel does not know the call. The source is a regular file, so no other cause of EINVAL
+  // (a folder moved into itself) applies.
+  if (error == EINVAL || error == ENOSYS) {
+    return MoveByLinkThenUnlink(existing, target);
+  }
+  return Refused(error);
+}
+
+MoveOutcome MoveByLinkThenUnlink(const std::string& existing, const std::string& target) {
+  if (!IsCPath(existing) || !IsCPath(target)) {
+    return Refused(EINVAL);
+  }
+  if (::link(existing.c_str(), target.c_str()) != 0) {
+    return Refused(errno);
+  }
+  if (::unlink(existing.c_str()) == 0) {
+    return MoveOutcome{true, {}};
+  }
+  // The new name is left in place: taking it back could hit a file that someone moved there in
+  // the meantime, and two names of one file lose nothing.
+  MoveOutcome outcome = Refused(errno);
+  outcome.WhyNot += " (the old name could not be removed; the file now bears both names)";
+  return outcome;
+}
+
+MoveOutcome ProbeMove(const std::string& existing, const std::string& target) {
+  if (!IsCPath(existing) || !IsCPath(target)) {
+    return Refused(EINVAL);
+  }
+  struct stat source {};
+  if (::lstat(existing.c_str(), &source) != 0) {
+    return Refused(errno);
+  }
+  struct stat occupant {};
+  if (::lstat(target.c_str(), &occupant) == 0) {
+    return Refused(EEXIST);
+  }
+  if (errno != ENOENT) {
+    return Refused(errno);
+  }
+  const std::string folderPath = FolderOf(target);
+  struct stat folder {};
+  if (::stat(folderPath.c_str(), &folder) != 0) {
+    return Refused(errno);
+  }
+  if (!S_ISDIR(folder.st_mode)) {
+    return Refused(ENOTDIR);
+  }
+  if (::faccessat(AT_FDCWD, folderPath.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return Refused(errno);
+  }
+  if (folder.st_dev != source.st_dev) {
+    return Refused(EXDEV);
+  }
+  return MoveOutcome{true, {}};
+}
+
+}  // namespace velmora::posix

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "core/batch/file_services.h"
+
+namespace velmora::posix {
+
+// Moves existing to target, never replacing a file that target names, under any race: one
+// renameat2 with RENAME_NOREPLACE, or, where the file system does not know that flag, a hard link
+// to target followed by the removal of the old name. Anything else is refused.
+MoveOutcome MoveNoReplace(const std::string& existing, const std::string& target);
+
+// The fallback on its own: link() refuses an existing target atomically. Should the old name
+// refuse to go after the link, the file keeps both names and the move counts as refused.
+MoveOutcome MoveByLinkThenUnlink(const std::string& existing, const std::string& target);
+
+// What MoveNoReplace would answer now, without moving anything: a target that exists, a folder of
+// the target that is missing, not writable or on another file system refuses the move.
+MoveOutcome ProbeMove(const std::string& existing, const std::string& target);
+
+}  // namespace velmora::posix

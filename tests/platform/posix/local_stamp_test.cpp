@@ -1,0 +1,57 @@
+#include "platform/posix/local_stamp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+// The program runs with TZ=Europe/Berlin: CET (UTC+1) in winter, CEST (UTC+2) in summer.
+
+namespace velmora::posix {
+namespace {
+
+struct StampCase {
+  const char* Name;
+  std::int64_t Seconds;
+  std::uint32_t Nanoseconds;
+  LocalStampFields Expected;
+};
+
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+
+const StampCase kCases[] = {
+    {"summer keeps summer time", 1719828000, 0, {2024, 7, 1, 12, 0, 0, 0}},
+    {"winter keeps standard time", 1705316400, 0, {2024, 1, 15, 12, 0, 0, 0}},
+    {"last second before the spring change", 1711846799, 0, {2024, 3, 31, 1, 59, 59, 0}},
+    {"first second after the spring change", 1711846800, 0, {2024, 3, 31, 3, 0, 0, 0}},
+    {"milliseconds are cut, not rounded", 1705316400, 999'999'999, {2024, 1, 15, 12, 0, 0, 999}},
+    {"half a second before 1970 goes toward the past",
+     -1,
+     500'000'000,
+     {1970, 1, 1, 0, 59, 59, 500}},
+    {"1601, the first file time", -11644473600, 1'000'000, {1601, 1, 1, 0, 53, 28, 1}},
+    {"year 10000", 253402300800, 0, {10000, 1, 1, 1, 0, 0, 0}},
+};
+
+TEST(LocalStampOf, FieldsByTheRulesAtTheStampsDate) {
+  for (const StampCase& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const LocalStampFields fields = LocalStampOf(c.Seconds, c.Nanoseconds);
+    EXPECT_EQ(fields.Year, c.Expected.Year);
+    EXPECT_EQ(fields.Month, c.Expected.Month);
+    EXPECT_EQ(fields.Day, c.Expected.Day);
+    EXPECT_EQ(fields.Hour, c.Expected.Hour);
+    EXPECT_EQ(fields.Minute, c.Expected.Minute);
+    EXPECT_EQ(fields.Second, c.Expected.Second);
+    EXPECT_EQ(fields.Millisecond, c.Expected.Millisecond);
+  }
+}
+
+TEST(LocalStampOf, YearBeyondTheCLibraryIsNoCalendarYear) {
+  EXPECT_EQ(LocalStampOf(kMax / 2, 0).Year, kMax);
+  EXPECT_EQ(LocalStampOf(kMin / 2, 0).Year, kMin);
+}
+
+}  // namespace
+}  // namespace velmora::posix

@@ -1,0 +1,218 @@
+#include "platform/posix/posix_file_services.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/posix/no_replace_move.h"
+#include "platform/posix/test_files.h"
+
+// The Linux file services on real files; the program runs with TZ=Europe/Berlin.
+
+namespace velmora {
+namespace {
+
+using testing::Exists;
+using testing::MakeFile;
+using testing::ReadFile;
+using testing::TempFolder;
+using testing::WriteFile;
+
+class PosixFiles : public ::testing::Test {
+ protected:
+  PosixFileServices files;
+  TempFolder folder;
+};
+
+struct RefusedOpen {
+  const char* Name;
+  const char* Path;  // below the test folder, "/dev/null" as it stands
+  const char* Reason;
+};
+
+TEST_F(PosixFiles, OnlyRegularFilesAreOpened) {
+  std::filesystem::create_directory(folder / "folder.jpg");
+  ASSERT_EQ(::mkfifo((folder / "fifo.jpg").c_str(), 0600), 0);
+  std::filesystem::create_symlink(folder / "missing", folder / "dangling.jpg");
+  std::filesystem::create_symlink("/dev/null", folder / "device.jpg");
+  const RefusedOpen cases[] = {
+      {"folder", "folder.jpg", "Is a directory"},
+      {"fifo", "fifo.jpg", "not a regular file"},
+      {"link to a device", "device.jpg", "not a regular file"},
+      {"dangling link", "dangling.jpg", "No such file or directory"},
+      {"missing", "missing.jpg", "No such file or directory"},
+      {"inside a file", "plain/x.jpg", "Not a directory"},
+  };
+  WriteFile(folder / "plain", "x");
+  for (const RefusedOpen& c : cases) {
+    std::string whyNot;
+    EXPECT_EQ(files.OpenExclusive(folder / c.Path, whyNot), nullptr) << c.Name;
+    EXPECT_EQ(whyNot, c.Reason) << c.Name;
+  }
+}
+
+TEST_F(PosixFiles, FifoIsNotOpenedAtAll) {
+  // A writer that opens without blocking fails while no reader has the FIFO open; had the
+  // services opened it, the writer would have got in.
+  const std::string fifo = folder / "fifo.jpg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string whyNot;
+  const auto opened = files.OpenExclusive(fifo, whyNot);
+  EXPECT_EQ(opened, nullptr);
+  const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  EXPECT_LT(writer, 0);
+  EXPECT_EQ(errno, ENXIO);
+  if (writer >= 0) {
+    ::close(writer);
+  }
+}
+
+TEST_F(PosixFiles, PathWithZeroByteIsRefusedBeforeAnyCall) {
+  // Cut at the zero byte the path would name another file, which exists here.
+  MakeFile(folder / "a", 1700000000);
+  const std::string path = folder / std::string("a\0.jpg", 6);
+  std::string whyNot;
+  EXPECT_EQ(files.OpenExclusive(path, whyNot), nullptr);
+  EXPECT_EQ(whyNot, "Invalid argument");
+  EXPECT_FALSE(files.Move(path, folder / "b").Moved);
+  EXPECT_FALSE(files.Move(folder / "a", folder / std::string("b\0c", 3)).Moved);
+  EXPECT_TRUE(Exists(folder / "a"));
+  EXPECT_FALSE(Exists(folder / "b"));
+}
+
+TEST_F(PosixFiles, SymbolicLinkToARegularFileIsFollowed) {
+  MakeFile(folder / "target", 1719828000);
+  std::filesystem::create_symlink(folder / "target", folder / "link.jpg");
+  std::string whyNot;
+  const auto opened = files.OpenExclusive(folder / "link.jpg", whyNot);
+  ASSERT_NE(opened, nullptr) << whyNot;
+  const auto stamps = opened->ReadStamps(whyNot);
+  ASSERT_TRUE(stamps);
+  EXPECT_EQ(stamps->LastWrite.Hour, 12);
+}
+
+TEST_F(PosixFiles, OpenedFileIsHeldExclusivelyUntilDestroyed) {
+  MakeFile(folder / "a.jpg", 1700000000);
+  std::string whyNot;
+  auto opened = files.OpenExclusive(folder / "a.jpg", whyNot);
+  ASSERT_NE(opened, nullptr) << whyNot;
+  EXPECT_FALSE(testing::HeldFile(folder / "a.jpg").Lock());
+  std::string secondWhyNot;
+  EXPECT_EQ(files.OpenExclusive(folder / "a.jpg", secondWhyNot), nullptr);
+  EXPECT_EQ(secondWhyNot, "the file is locked by another program");
+  opened.reset();
+  EXPECT_TRUE(testing::HeldFile(folder / "a.jpg").Lock());
+}
+
+TEST_F(PosixFiles, StampsAreLocalToTheMillisecond) {
+  const std::string path = folder / "a.jpg";
+  WriteFile(path, "x");
+  // Access in winter, last write in summer, each with a fraction of a second.
+  ASSERT_TRUE(testing::SetStamps(path, 1705316400, 1719828000, 250'000'000, 999'999'999));
+  std::string whyNot;
+  const auto opened = files.OpenExclusive(path, whyNot);
+  ASSERT_NE(opened, nullptr) << whyNot;
+  const auto stamps = opened->ReadStamps(whyNot);
+  ASSERT_TRUE(stamps);
+  EXPECT_EQ(stamps->LastWrite.Year, 2024);
+  EXPECT_EQ(stamps->LastWrite.Month, 7);
+  EXPECT_EQ(stamps->LastWrite.Hour, 12);
+  EXPECT_EQ(stamps->LastWrite.Millisecond, 999);
+  EXPECT_EQ(stamps->LastAccess.Month, 1);
+  EXPECT_EQ(stamps->LastAccess.Hour, 12);
+  EXPECT_EQ(stamps->LastAccess.Millisecond, 250);
+  if (!testing::BirthName(path).empty()) {
+    ASSERT_TRUE(stamps->Creation);
+    EXPECT_GE(stamps->Creation->Year, 2024);
+  }
+}
+
+TEST_F(PosixFiles, MoveRenamesAndNeverReplaces) {
+  MakeFile(folder / "a", 1700000000, "a");
+  MakeFile(folder / "b", 1700000000, "b");
+
+  const MoveOutcome onto = files.Move(folder / "a", folder / "b");
+  EXPECT_FALSE(onto.Moved);
+  EXPECT_EQ(onto.WhyNot, "File exists");
+  EXPECT_EQ(ReadFile(folder / "a"), "a");
+  EXPECT_EQ(ReadFile(folder / "b"), "b");
+
+  const MoveOutcome itself = files.Move(folder / "a", folder / "a");
+  EXPECT_FALSE(itself.Moved);
+  EXPECT_EQ(ReadFile(folder / "a"), "a");
+
+  const MoveOutcome missingFolder = files.Move(folder / "a", folder / "no/c");
+  EXPECT_FALSE(missingFolder.Moved);
+  EXPECT_EQ(missingFolder.WhyNot, "No such file or directory");
+
+  const MoveOutcome free = files.Move(folder / "a", folder / "c");
+  EXPECT_TRUE(free.Moved);
+  EXPECT_EQ(ReadFile(folder / "c"), "a");
+  EXPECT_FALSE(Exists(folder / "a"));
+}
+
+TEST_F(PosixFiles, MoveToAnotherFileSystemIsRefused) {
+  TempFolder shm{"/dev/shm"};
+  struct stat here {};
+  struct stat there {};
+  ASSERT_EQ(::stat(folder.Path().c_str(), &here), 0);
+  ASSERT_EQ(::stat(shm.Path().c_str(), &there), 0);
+  if (here.st_dev == there.st_dev) {
+    GTEST_SKIP() << folder.Path() << " and /dev/shm are one file system";
+  }
+  MakeFile(folder / "a", 1700000000, "a");
+  const MoveOutcome outcome = files.Move(folder / "a", shm / "a");
+  EXPECT_FALSE(outcome.Moved);
+  EXPECT_EQ(outcome.WhyNot, "Invalid cross-device link");
+  EXPECT_EQ(ReadFile(folder / "a"), "a");
+  // A dry run foresees the same answer.
+  EXPECT_EQ(files.ProbeMove(folder / "a", shm / "a").WhyNot, "Invalid cross-device link");
+}
+
+TEST_F(PosixFiles, LinkThenUnlinkFallbackNeverReplaces) {
+  MakeFile(folder / "a", 1700000000, "a");
+  MakeFile(folder / "b", 1700000000, "b");
+
+  const MoveOutcome onto = posix::MoveByLinkThenUnlink(folder / "a", folder / "b");
+  EXPECT_FALSE(onto.Moved);
+  EXPECT_EQ(onto.WhyNot, "File exists");
+  EXPECT_EQ(ReadFile(folder / "a"), "a");
+  EXPECT_EQ(ReadFile(folder / "b"), "b");
+
+  const MoveOutcome free = posix::MoveByLinkThenUnlink(folder / "a", folder / "c");
+  EXPECT_TRUE(free.Moved);
+  EXPECT_EQ(ReadFile(folder / "c"), "a");
+  EXPECT_FALSE(Exists(folder / "a"));
+}
+
+TEST_F(PosixFiles, ProbeForeseesTheMoveAndChangesNothing) {
+  MakeFile(folder / "a", 1700000000, "a");
+  MakeFile(folder / "b", 1700000000, "b");
+  WriteFile(folder / "plain", "x");
+  struct Probe {
+    const char* Target;
+    bool Moved;
+    const char* WhyNot;
+  };
+  const Probe probes[] = {
+      {"c", true, ""},
+      {"b", false, "File exists"},
+      {"a", false, "File exists"},
+      {"no/c", false, "No such file or directory"},
+      {"plain/c", false, "Not a directory"},
+  };
+  for (const Probe& p : probes) {
+    const MoveOutcome outcome = files.ProbeMove(folder / "a", folder / p.Target);
+    EXPECT_EQ(outcome.Moved, p.Moved) << p.Target;
+    EXPECT_EQ(outcome.WhyNot, p.WhyNot) << p.Target;
+  }
+  EXPECT_EQ(testing::NamesIn(folder.Path()), (std::vector<std::string>{"a", "b", "plain"}));
+}
+
+}  // namespace
+}  // namespace velmora
