@@ -1,0 +1,93 @@
+#include "core/batch/rename_batch.h"
+
+#include <optional>
+#include <string_view>
+
+#include "core/batch/get_file_date_times.h"
+#include "core/naming/format_date_serial.h"
+
+namespace velmora {
+
+namespace {
+
+// The reason given for a file named after its creation stamp when it has none.
+constexpr char kNoCreationStamp[] = "the file system records no creation time for this file";
+
+bool MatchesAnExtension(std::string_view extensionPart,
+                        const std::vector<std::string>& extensions) {
+  // Case for case and byte for byte: the part is "." followed by the item, or it is no match.
+  if (extensionPart.empty() || extensionPart.front() != '.') {
+    return false;
+  }
+  const std::string_view afterDot = extensionPart.substr(1);
+  for (const std::string& item : extensions) {
+    if (afterDot == item) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+BatchSummary RunRenameBatch(BatchList& list, const BatchSettings& settings, FileServices& files,
+                            const NamingContext& naming, PathSyntax syntax,
+                            BatchObserver* observer) {
+  BatchSummary summary;
+  // The count is read once: it covers the entries an ended batch left and those just appended.
+  const std::size_t count = list.Count();
+  for (std::size_t index = 0; index < count; ++index) {
+    const std::string path = list.Entry(index);
+    // Every listed file is opened and its stamps made before the extension test, so a stamp that
+    // no date can hold ends the batch even for a file that would keep its name.
+    std::string whyNot;
+    const std::optional<FileDateTimes> stamps = GetFileDateTimes(path, files, whyNot);
+
+    const std::string_view extensionPart = ExtensionPart(path, syntax, naming.Locale);
+    if (!MatchesAnExtension(extensionPart, settings.Extensions)) {
+      ++summary.PassedOver;
+      if (observer != nullptr) {
+        observer->PassedOver(path);
+      }
+      continue;
+    }
+
+    std::optional<DateSerial> chosen;
+    if (stamps) {
+      chosen = settings.Stamp == StampChoice::Creation ? stamps->Creation
+                                                       : std::optional(stamps->LastWrite);
+      if (!chosen) {
+        whyNot = kNoCreationStamp;
+      }
+    }
+    if (!chosen) {
+      ++summary.Kept;
+      if (observer != nullptr) {
+        observer->Kept(path, whyNot);
+      }
+      continue;
+    }
+
+    // The new path is used as it comes: a folder delimiter in the formatted text leads into a
+    // subfolder, and whatever the file system refuses is a refused move.
+    std::string newPath(FolderPart(path, syntax, naming.Locale));
+    newPath += FormatDateSerial(settings.Pattern, *chosen, naming);
+    newPath += extensionPart;
+    const MoveOutcome outcome = files.Move(path, newPath);
+    if (outcome.Moved) {
+      ++summary.Renamed;
+      if (observer != nullptr) {
+        observer->Renamed(path, newPath);
+      }
+    } else {
+      ++summary.Kept;
+      if (observer != nullptr) {
+        observer->Kept(path, outcome.WhyNot);
+      }
+    }
+  }
+  list.Clear();
+  return summary;
+}
+
+}  // namespace velmora
