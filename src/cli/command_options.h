@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/batch/rename_batch.h"
+
+namespace velmora::cli {
+
+enum class CommandMode {
+  Rename,   // the batch over the listed files
+  Format,   // --at: one local date-time through the pattern
+  Help,     // --help
+  Version,  // --version
+};
+
+// The command line, understood.
+struct CommandOptions {
+  CommandMode Mode = CommandMode::Rename;
+  BatchSettings Settings;
+  bool DryRun = false;
+  std::vector<std::string> Files;      // the FILE arguments, in order
+  std::vector<std::string> ListFiles;  // the --files-from lists, in order; "-" is standard input
+  bool NulSeparated = false;           // --null: the lists hold NUL-ended paths
+  std::string At;                      // the --at text
+};
+
+}  // namespace velmora::cli

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/batch/file_services.h"
+#include "core/naming/era_text_service.h"
+#include "core/path/path_split.h"
+#include "core/regional/locale_source.h"
+
+namespace velmora::cli {
+
+// What the command takes from the system it runs on. Each platform has one implementation,
+// chosen by the build, so the command's own logic names no platform.
+class HostServices {
+ public:
+  virtual ~HostServices() = default;
+  virtual FileServices& Files() = 0;
+  // What Files().Move would answer now, without moving anything: for a dry run.
+  virtual MoveOutcome ProbeMove(const std::string& existing, const std::string& target) = 0;
+  virtual LocaleSource& Locale() = 0;
+  virtual EraTextService& Eras() = 0;
+  virtual PathSyntax Syntax() const = 0;
+  // Whether standard error is a terminal, where progress can be redrawn in place.
+  virtual bool ErrorStreamIsTerminal() const = 0;
+};
+
+std::unique_ptr<HostServices> MakeHostServices();
+
+}  // namespace velmora::cli

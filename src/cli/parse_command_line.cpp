@@ -1,0 +1,173 @@
+#include "cli/parse_command_line.h"
+
+#include <optional>
+#include <string_view>
+
+namespace velmora::cli {
+
+namespace {
+
+std::vector<std::string> SplitAtCommas(std::string_view list) {
+  // Every item counts as written, an empty one too (it matches a name that ends in a dot).
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = list.find(',', start);
+    items.emplace_back(list.substr(start, comma - start));
+    if (comma == std::string_view::npos) {
+      return items;
+    }
+    start = comma + 1;
+  }
+}
+
+enum class OptionKind { Flag, Valued };
+
+struct OptionSpec {
+  std::string_view Name;
+  OptionKind Kind;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"--created", OptionKind::Flag},      {"--modified", OptionKind::Flag},
+    {"--dry-run", OptionKind::Flag},      {"--null", OptionKind::Flag},
+    {"--help", OptionKind::Flag},         {"--version", OptionKind::Flag},
+    {"--pattern", OptionKind::Valued},    {"--extensions", OptionKind::Valued},
+    {"--files-from", OptionKind::Valued}, {"--at", OptionKind::Valued},
+};
+
+std::optional<OptionKind> KindOf(std::string_view name) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.Name == name) {
+      return spec.Kind;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<CommandOptions, UsageError> ParseCommandLine(const std::vector<std::string>& args) {
+  CommandOptions options;
+  bool optionsEnded = false;
+  bool created = false;
+  bool modified = false;
+  bool extensionsGiven = false;
+  bool atGiven = false;
+
+  for (std::size_t index = 0; index < args.size(); ++index) {
+    const std::string& arg = args[index];
+    // A lone "-" and anything after "--" are file names, whatever bytes they hold.
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      options.Files.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (arg == "-h") {
+      options.Mode = CommandMode::Help;
+      return options;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    const std::optional<OptionKind> kind = KindOf(name);
+    if (!kind) {
+      return UsageError{"unknown option '" + name + "'"};
+    }
+    std::string value;
+    if (*kind == OptionKind::Flag) {
+      if (equals != std::string::npos) {
+        return UsageError{"option '" + name + "' takes no value"};
+      }
+    } else if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (index + 1 < args.size()) {
+      value = args[++index];
+    } else {
+      return UsageError{"option '" + name + "' needs a value"};
+    }
+
+    if (name == "--help") {
+      options.Mode = CommandMode::Help;
+      return options;
+    }
+    if (name == "--version") {
+      options.Mode = CommandMode::Version;
+      return options;
+    }
+    if (name == "--created") {
+      created = true;
+      options.Settings.Stamp = StampChoice::Creation;
+    } else if (name == "--modified") {
+      modified = true;
+      options.Settings.Stamp = StampChoice::LastWrite;
+    } else if (name == "--dry-run") {
+      options.DryRun = true;
+    } else if (name == "--null") {
+      options.NulSeparated = true;
+    } else if (name == "--pattern") {
+      options.Settings.Pattern = value;
+    } else if (name == "--extensions") {
+      extensionsGiven = true;
+      options.Settings.Extensions = SplitAtCommas(value);
+    } else if (name == "--files-from") {
+      options.ListFiles.push_back(value);
+    } else if (name == "--at") {
+      atGiven = true;
+      options.At = value;
+    }
+  }
+
+  if (created && modified) {
+    return UsageError{"--created and --modified exclude each other"};
+  }
+  if (atGiven) {
+    if (created || modified || extensionsGiven || options.DryRun || options.NulSeparated ||
+        !options.Files.empty() || !options.ListFiles.empty()) {
+      return UsageError{"--at takes no files and no option but --pattern"};
+    }
+    options.Mode = CommandMode::Format;
+    return options;
+  }
+  if (options.NulSeparated && options.ListFiles.empty()) {
+    return UsageError{"--null needs --files-from"};
+  }
+  if (options.Files.empty() && options.ListFiles.empty()) {
+    return UsageError{"no files given"};
+  }
+  return options;
+}
+
+std::string HelpText() {
+  return R"(Usage: velmora-rename [OPTION]... [--] FILE...
+       velmora-rename [--pattern TEXT] --at "YYYY-MM-DD hh:mm:ss[.zzz]"
+
+Renames every FILE whose extension is in the list, in its own folder, after one of its time
+stamps written through a date-time pattern, followed by its own extension. A file is never
+renamed over an existing one. Paths are taken byte for byte, in the order given.
+
+  --created            name after the creation (birth) stamp
+  --modified           name after the last-write stamp (the default)
+  --pattern TEXT       the date-time pattern (default "yyyymmddhhnnss"; empty means "c")
+  --extensions LIST    the extensions to rename, comma-separated, without the dot, case for
+                       case (default "bmp,jpg,png")
+  --dry-run            show what would be renamed and change nothing
+  --files-from FILE    also take the paths listed in FILE, one a line ("-" for standard input),
+                       after the FILE arguments
+  --null               the lists of --files-from end each path with a NUL byte, not a newline
+  --at TEXT            print what the pattern makes of the local date-time TEXT, and exit
+  -h, --help           show this help and exit
+      --version        show the version and exit
+
+Each renamed file is shown as "OLD -> NEW" on standard output, each matching file that keeps
+its name on standard error with the reason, and a last line counts the files renamed, kept and
+passed over (their extension is not in the list).
+
+Exit status: 0 when every file was handled (files that keep their name are no error), 1 when
+an error ended the batch (files before it stay renamed), 2 for a usage error.
+)";
+}
+
+}  // namespace velmora::cli

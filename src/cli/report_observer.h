@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+
+#include "core/batch/rename_batch.h"
+
+namespace velmora::cli {
+
+// Writes the command's report as the batch goes: "OLD -> NEW" on out for each renamed file, the
+// reason on err for each matching file that keeps its name, and, where err is a terminal and the
+// batch is long, a progress line on err redrawn in place.
+class ReportObserver final : public BatchObserver {
+ public:
+  // Batches from this many entries on show progress on a terminal.
+  static constexpr std::size_t kProgressFrom = 10'000;
+
+  ReportObserver(std::ostream& out, std::ostream& err, std::size_t total, bool errIsTerminal);
+
+  void Renamed(const std::string& path, const std::string& newPath) override;
+  void Kept(const std::string& path, const std::string& reason) override;
+  void PassedOver(const std::string& path) override;
+
+  // Entries reported so far; the entry at this index is the one being handled.
+  std::size_t Handled() const { return summary_.Renamed + summary_.Kept + summary_.PassedOver; }
+  const BatchSummary& Summary() const { return summary_; }
+  // Takes the progress line away, before the last lines are written.
+  void EndProgress();
+
+ private:
+  void AfterEntry();
+
+  std::ostream& out_;
+  std::ostream& err_;
+  std::size_t total_;
+  bool showProgress_;
+  bool progressShown_ = false;
+  BatchSummary summary_;
+};
+
+}  // namespace velmora::cli

@@ -1,0 +1,128 @@
+#include "cli/run_command.h"
+
+#include <fstream>
+#include <variant>
+
+#include "cli/dry_run_file_services.h"
+#include "cli/local_date_time_text.h"
+#include "cli/parse_command_line.h"
+#include "cli/path_list.h"
+#include "cli/report_observer.h"
+#include "core/datetime/date_serial.h"
+#include "core/errors/exception.h"
+#include "core/naming/format_date_serial.h"
+#include "core/regional/regional_values.h"
+
+#ifndef VELMORA_VERSION
+#error "the build defines VELMORA_VERSION"
+#endif
+
+namespace velmora::cli {
+
+namespace {
+
+constexpr char kProgram[] = "velmora-rename";
+
+int Usage(std::ostream& err, const std::string& problem) {
+  err << kProgram << ": " << problem << '\n'
+      << "Try '" << kProgram << " --help' for more information.\n";
+  return kExitUsage;
+}
+
+int FormatAt(const CommandOptions& options, const NamingContext& naming, std::ostream& out,
+             std::ostream& err) {
+  const std::optional<LocalDateTimeFields> fields = ParseLocalDateTime(options.At);
+  if (!fields) {
+    return Usage(err, "--at wants \"YYYY-MM-DD hh:mm:ss\" or \"YYYY-MM-DD hh:mm:ss.zzz\", not '" +
+                          options.At + "'");
+  }
+  try {
+    const DateSerial value = MakeDateSerial(fields->Year, fields->Month, fields->Day, fields->Hour,
+                                            fields->Minute, fields->Second, fields->Millisecond);
+    out << FormatDateSerial(options.Settings.Pattern, value, naming) << '\n';
+    return kExitDone;
+  } catch (const Exception& error) {
+    err << error.Message() << '\n';
+    return kExitBatchError;
+  }
+}
+
+// The batch list of the command: the FILE arguments, then the paths of each list.
+std::optional<VectorBatchList> CollectPaths(const CommandOptions& options, std::istream& in,
+                                            std::ostream& err) {
+  VectorBatchList list(options.Files);
+  const char separator = options.NulSeparated ? '\0' : '\n';
+  for (const std::string& listFile : options.ListFiles) {
+    if (listFile == "-") {
+      AppendPathList(in, separator, list);
+      continue;
+    }
+    std::ifstream file(listFile, std::ios::binary);
+    if (!file) {
+      Usage(err, "cannot read the list '" + listFile + "'");
+      return std::nullopt;
+    }
+    AppendPathList(file, separator, list);
+  }
+  return list;
+}
+
+int Rename(const CommandOptions& options, HostServices& host, const NamingContext& naming,
+           std::istream& in, std::ostream& out, std::ostream& err) {
+  std::optional<VectorBatchList> list = CollectPaths(options, in, err);
+  if (!list) {
+    return kExitUsage;
+  }
+  DryRunFileServices dryRun(host);
+  FileServices& files = options.DryRun ? static_cast<FileServices&>(dryRun) : host.Files();
+  ReportObserver report(out, err, list->Count(), host.ErrorStreamIsTerminal());
+
+  int status = kExitDone;
+  try {
+    RunRenameBatch(*list, options.Settings, files, naming, host.Syntax(), &report);
+  } catch (const Exception& error) {
+    report.EndProgress();
+    err << kProgram << ": the batch stopped at " << list->Entry(report.Handled())
+        << "; the files before it keep their new names\n"
+        << error.Message() << '\n';
+    status = kExitBatchError;
+  }
+  report.EndProgress();
+  const BatchSummary& summary = report.Summary();
+  out << summary.Renamed << (options.DryRun ? " to rename, " : " renamed, ") << summary.Kept
+      << " kept, " << summary.PassedOver << " passed over" << (options.DryRun ? " (dry run)" : "")
+      << '\n';
+  return status;
+}
+
+}  // namespace
+
+int RunCommand(const std::vector<std::string>& args, HostServices& host, std::istream& in,
+               std::ostream& out, std::ostream& err) {
+  const std::variant<CommandOptions, UsageError> parsed = ParseCommandLine(args);
+  if (const UsageError* usage = std::get_if<UsageError>(&parsed)) {
+    return Usage(err, usage->Problem);
+  }
+  const CommandOptions& options = std::get<CommandOptions>(parsed);
+  switch (options.Mode) {
+    case CommandMode::Help:
+      out << HelpText();
+      return kExitDone;
+    case CommandMode::Version:
+      out << kProgram << ' ' << VELMORA_VERSION << '\n';
+      return kExitDone;
+    case CommandMode::Format:
+    case CommandMode::Rename:
+      break;
+  }
+  // Loaded once, before any file is looked at, as the window program does at start.
+  RegionalValues regional(host.Locale(), host.Eras());
+  regional.Load();
+  const NamingContext naming = regional.Context();
+  if (options.Mode == CommandMode::Format) {
+    return FormatAt(options, naming, out, err);
+  }
+  return Rename(options, host, naming, in, out, err);
+}
+
+}  // namespace velmora::cli

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/host_services.h"
+
+namespace velmora::cli {
+
+enum ExitStatus : int {
+  kExitDone = 0,        // the batch ran to its end; files that keep their name are no error
+  kExitBatchError = 1,  // an error ended the batch (or --at got fields that form no date-time)
+  kExitUsage = 2,       // the command line was not understood, or a list could not be read
+};
+
+// The whole command: args are the arguments after the program's name, in is the standard
+// input (for --files-from -), out and err the standard output and error.
+int RunCommand(const std::vector<std::string>& args, HostServices& host, std::istream& in,
+               std::ostream& out, std::ostream& err);
+
+}  // namespace velmora::cli

@@ -1,0 +1,95 @@
+#pragma once
+
+// Runs the real velmora-rename, with its standard streams in files of a temporary folder.
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/posix/test_files.h"
+
+namespace velmora::testing {
+
+struct CommandResult {
+  int Status = -1;  // the exit status; -1 when the command did not exit by itself
+  std::string Out;
+  std::string Err;
+};
+
+inline std::vector<char*> ArgvOf(const std::string& program, std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (std::string& arg : args) {
+    argv.push_back(arg.data());
+  }
+  argv.push_back(nullptr);
+  return argv;
+}
+
+inline int StatusOf(pid_t child) {
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    return -1;
+  }
+  return WEXITSTATUS(status);
+}
+
+inline CommandResult RunProgram(const std::string& program, std::vector<std::string> args,
+                                const std::string& input = {}) {
+  TempFolder streams;
+  WriteFile(streams / "in", input);
+  const std::string in = streams / "in";
+  const std::string out = streams / "out";
+  const std::string err = streams / "err";
+  std::vector<char*> argv = ArgvOf(program, args);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int inFd = ::open(in.c_str(), O_RDONLY);
+    const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (inFd < 0 || outFd < 0 || errFd < 0 || ::dup2(inFd, 0) < 0 || ::dup2(outFd, 1) < 0 ||
+        ::dup2(errFd, 2) < 0) {
+      ::_exit(127);
+    }
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  CommandResult result;
+  result.Status = StatusOf(child);
+  result.Out = ReadFile(out);
+  result.Err = ReadFile(err);
+  return result;
+}
+
+// Runs the program on a new pseudo-terminal, as from an interactive shell; Out holds everything
+// the terminal showed (standard output and error together).
+inline CommandResult RunOnTerminal(const std::string& program, std::vector<std::string> args) {
+  std::vector<char*> argv = ArgvOf(program, args);
+  int master = -1;
+  const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  CommandResult result;
+  if (child < 0) {
+    return result;
+  }
+  char buffer[65536];
+  while (true) {
+    const ssize_t got = ::read(master, buffer, sizeof buffer);
+    if (got <= 0) {
+      break;  // EIO once the child has closed its side
+    }
+    result.Out.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(master);
+  result.Status = StatusOf(child);
+  return result;
+}
+
+}  // namespace velmora::testing

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "command_runner.h"
+#include "platform/posix/test_files.h"
+
+// The real velmora-rename on real files. The program runs with TZ=Europe/Berlin and LC_ALL=C, so
+// the regional values are their fallbacks.
+
+namespace velmora {
+namespace {
+
+using testing::CommandResult;
+using testing::Exists;
+using testing::LocalSeconds;
+using testing::MakeFile;
+using testing::NamesIn;
+using testing::ReadFile;
+using testing::TempFolder;
+
+constexpr char kDateError[] = "日付に変換できない値が渡されました";
+constexpr char kTimeError[] = "時刻に変換できない値が渡されました";
+const std::int64_t kJan5 = LocalSeconds(2024, 1, 5, 9, 3, 7);
+
+CommandResult RunRename(std::vector<std::string> args, const std::string& input = {}) {
+  return testing::RunProgram(VELMORA_RENAME, std::move(args), input);
+}
+
+bool StartsWith(const std::string& text, const std::string& start) {
+  return text.compare(0, start.size(), start) == 0;
+}
+
+struct FormatCase {
+  std::vector<std::string> Args;
+  int Status;
+  std::string Out;
+  std::string Err;  // compared whole when Status is 0 or 1; for 2 only its start
+};
+
+const std::string kUsage = "velmora-rename: ";
+
+TEST(VelmoraRenameAt, PrintsWhatThePatternMakesOfTheDateTime) {
+  const FormatCase cases[] = {
+      {{"--pattern", "yyyymmddhhnnss", "--at", "2024-01-05 09:03:07"}, 0, "20240105090307\n", ""},
+      {{"--at", "2024-01-05 09:03:07"}, 0, "20240105090307\n", ""},
+      {{"--at=2024-01-05 09:03:07", "--pattern=yyyy-mm-dd hh-mm"}, 0, "2024-01-05 09-03\n", ""},
+      {{"--pattern", "", "--at", "2024-01-05 09:03:07"}, 0, "1/5/24 9:03:07 am\n", ""},
+      {{"--pattern", "''", "--at", "2024-01-05 09:03:07"}, 0, "\n", ""},
+      {{"--pattern", "zzz", "--at", "2024-01-05 09:03:07.005"}, 0, "005\n", ""},
+      {{"--at", "1900-02-29 00:00:00"}, 1, "", std::string(kDateError) + "\n"},
+      {{"--at", "2024-01-05 24:00:00"}, 1, "", std::string(kTimeError) + "\n"},
+      // The date is looked at first.
+      {{"--at", "2024-13-01 24:00:00"}, 1, "", std::string(kDateError) + "\n"},
+      {{"--at", "10000-01-01 00:00:00"}, 2, "", kUsage},
+      {{"--at", "2024-01-05"}, 2, "", kUsage},
+      {{"--at", "2024-01-05T09:03:07"}, 2, "", kUsage},
+      {{"--at", "2024-01-05 09:03:07.5"}, 2, "", kUsage},
+      {{"--at", "2024-01-05 09:03:07", "a.jpg"}, 2, "", kUsage},
+      {{"--at", "2024-01-05 09:03:07", "--dry-run"}, 2, "", kUsage},
+      {{"--at"}, 2, "", kUsage},
+  };
+  for (const FormatCase& c : cases) {
+    const CommandResult result = RunRename(c.Args);
+    const std::string shown = ::testing::PrintToString(c.Args);
+    EXPECT_EQ(result.Status, c.Status) << shown;
+    EXPECT_EQ(result.Out, c.Out) << shown;
+    if (c.Status == 2) {
+      EXPECT_TRUE(StartsWith(result.Err, c.Err)) << shown << result.Err;
+    } else {
+      EXPECT_EQ(result.Err, c.Err) << shown;
+    }
+  }
+}
+
+TEST(VelmoraRenameCommandLine, UsageErrorsExitWithTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--bogus", "a.jpg"},
+      {"-x"},
+      {"--created", "--modified", "a.jpg"},
+      {"--null", "a.jpg"},
+      {"--pattern"},
+      {"--dry-run=yes", "a.jpg"},
+      {"--files-from", "/nonexistent/list"},
+  };
+  for (const auto& args : cases) {
+    const CommandResult result = RunRename(args);
+    EXPECT_EQ(result.Status, 2) << ::testing::PrintToString(args);
+    EXPECT_TRUE(StartsWith(result.Err, kUsage)) << result.Err;
+    EXPECT_NE(result.Err.find("--help"), std::string::npos) << result.Err;
+  }
+}
+
+TEST(VelmoraRenameCommandLine, HelpAndVersion) {
+  const CommandResult help = RunRename({"--help"});
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_TRUE(StartsWith(help.Out, "Usage: velmora-rename")) << help.Out;
+  EXPECT_EQ(RunRename({"-h"}).Out, help.Out);
+
+  const CommandResult version = RunRename({"--version"});
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.Out, std::string("velmora-rename ") + VELMORA_VERSION + "\n");
+}
+
+class VelmoraRenameFiles : public ::testing::Test {
+ protected:
+  TempFolder folder;
+};
+
+TEST_F(VelmoraRenameFiles, RenamesReportsAndCounts) {
+  MakeFile(folder / "a.jpg", kJan5, "a");
+  MakeFile(folder / "b.jpg", kJan5, "b");
+  MakeFile(folder / "c.txt", kJan5, "c");
+  MakeFile(folder / "d.png", LocalSeconds(2024, 7, 1, 12, 0, 0), "d");
+
+  const CommandResult result =
+      RunRename({folder / "a.jpg", folder / "b.jpg", folder / "c.txt", folder / "d.png"});
+
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(result.Out, folder / "a.jpg -> " + folder / "20240105090307.jpg\n" +
+                            folder / "d.png -> " + folder / "20240701120000.png\n" +
+                            "2 renamed, 1 kept, 1 passed over\n");
+  EXPECT_EQ(result.Err, "velmora-rename: kept " + folder / "b.jpg: File exists\n");
+  EXPECT_EQ(
+      NamesIn(folder.Path()),
+      (std::vector<std::string>{"20240105090307.jpg", "20240701120000.png", "b.jpg", "c.txt"}));
+  EXPECT_EQ(ReadFile(folder / "20240105090307.jpg"), "a");
+  EXPECT_EQ(ReadFile(folder / "b.jpg"), "b");
+}
+
+TEST_F(VelmoraRenameFiles, OptionsChooseStampPatternAndExtensions) {
+  MakeFile(folder / "a.TXT", kJan5);
+  MakeFile(folder / "b.jpg", kJan5);
+  MakeFile(folder / "c.png", LocalSeconds(2001, 2, 3, 4, 5, 6));
+  const std::string birth = testing::BirthName(folder / "c.png");
+
+  const CommandResult modified = RunRename(
+      {"--pattern", "yyyy-mm-dd", "--extensions", "TXT,png", folder / "a.TXT", folder / "b.jpg"});
+  EXPECT_EQ(modified.Status, 0);
+  EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{"2024-01-05.TXT", "b.jpg", "c.png"}));
+
+  if (birth.empty()) {
+    GTEST_SKIP() << "the file system of " << folder.Path() << " records no birth time";
+  }
+  const CommandResult created = RunRename({"--created", folder / "c.png"});
+  EXPECT_EQ(created.Status, 0);
+  EXPECT_TRUE(Exists(folder / (birth + ".png"))) << created.Out << created.Err;
+}
+
+TEST_F(VelmoraRenameFiles, DryRunForeseesTheRunAndChangesNothing) {
+  MakeFile(folder / "a.jpg", kJan5, "a");
+  MakeFile(folder / "b.jpg", kJan5, "b");
+  MakeFile(folder / "c.jpg", LocalSeconds(2024, 1, 6, 0, 0, 0), "c");
+  std::filesystem::create_directory(folder / "d.jpg");
+  const std::vector<std::string> args = {folder / "a.jpg", folder / "b.jpg", folder / "c.jpg",
+                                         folder / "d.jpg"};
+  std::vector<std::string> dryArgs = args;
+  dryArgs.insert(dryArgs.begin(), "--dry-run");
+
+  const CommandResult dry = RunRename(dryArgs);
+  EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+  const CommandResult real = RunRename(args);
+
+  EXPECT_EQ(dry.Status, 0);
+  EXPECT_EQ(real.Status, 0);
+  const std::string renamedLines = folder / "a.jpg -> " + folder / "20240105090307.jpg\n" +
+                                   folder / "c.jpg -> " + folder / "20240106000000.jpg\n";
+  EXPECT_EQ(dry.Out, renamedLines + "2 to rename, 2 kept, 0 passed over (dry run)\n");
+  EXPECT_EQ(real.Out, renamedLines + "2 renamed, 2 kept, 0 passed over\n");
+  EXPECT_NE(dry.Err.find("kept " + folder / "b.jpg"), std::string::npos) << dry.Err;
+  EXPECT_NE(dry.Err.find("kept " + folder / "d.jpg: Is a directory"), std::string::npos);
+}
+
+TEST_F(VelmoraRenameFiles, PathsFromListsByteForByte) {
+  // A name with a newline needs the NUL-separated list; a name that is not UTF-8 goes as it is.
+  const std::string newline = folder / "new\nline.jpg";
+  const std::string latin1 = folder / "caf\xe9.png";
+  const std::string dash = folder / "-x.bmp";
+  MakeFile(newline, kJan5, "n");
+  MakeFile(latin1, LocalSeconds(2024, 1, 6, 0, 0, 0), "l");
+  MakeFile(dash, LocalSeconds(2024, 1, 7, 0, 0, 0), "d");
+  testing::WriteFile(folder / "list", latin1 + "\n\n");
+
+  const CommandResult fromStdin =
+      RunRename({"--null", "--files-from", "-"}, newline + std::string(1, '\0'));
+  const CommandResult fromFile = RunRename({"--files-from", folder / "list", "--", dash});
+
+  EXPECT_EQ(fromStdin.Status, 0) << fromStdin.Err;
+  EXPECT_EQ(fromStdin.Out,
+            newline + " -> " + folder / "20240105090307.jpg\n1 renamed, 0 kept, 0 passed over\n");
+  EXPECT_EQ(fromFile.Status, 0) << fromFile.Err;
+  // The FILE arguments come first, then the lists.
+  EXPECT_EQ(fromFile.Out, dash + " -> " + folder / "20240107000000.bmp\n" + latin1 + " -> " +
+                              folder / "20240106000000.png\n2 renamed, 0 kept, 0 passed over\n");
+  EXPECT_EQ(ReadFile(folder / "20240106000000.png"), "l");
+}
+
+TEST_F(VelmoraRenameFiles, StampAfter9999EndsTheBatchWithTheDateError) {
+  if (!testing::IsTmpfs("/dev/shm")) {
+    GTEST_SKIP() << "no tmpfs at /dev/shm to hold stamps past the year 9999";
+  }
+  TempFolder shm{"/dev/shm"};
+  MakeFile(shm / "a.jpg", kJan5, "a");
+  MakeFile(shm / "far.txt", kJan5);
+  ASSERT_TRUE(testing::SetWriteStamp(shm / "far.txt", 253402300800));  // 10000-01-01 UTC
+  MakeFile(shm / "b.jpg", LocalSeconds(2024, 1, 6, 0, 0, 0), "b");
+
+  const CommandResult result = RunRename({shm / "a.jpg", shm / "far.txt", shm / "b.jpg"});
+
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Out, shm / "a.jpg -> " + shm / "20240105090307.jpg\n" +
+                            "1 renamed, 0 kept, 0 passed over\n");
+  EXPECT_EQ(result.Err, "velmora-rename: the batch stopped at " + shm / "far.txt" +
+                            "; the files before it keep their new names\n" + kDateError + "\n");
+  EXPECT_EQ(NamesIn(shm.Path()),
+            (std::vector<std::string>{"20240105090307.jpg", "b.jpg", "far.txt"}));
+}
+
+TEST_F(VelmoraRenameFiles, ProgressOnATerminalForTensOfThousandsOfFiles) {
+  TempFolder shm{testing::IsTmpfs("/dev/shm") ? "/dev/shm" : TempFolder::DefaultBase()};
+  constexpr int kFiles = 10'000;
+  std::string list;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string path = shm / ("f" + std::to_string(i) + ".jpg");
+    MakeFile(path, kJan5 + i, "");
+    list += path + "\n";
+  }
+  testing::WriteFile(shm / "list", list);
+
+  const CommandResult result =
+      testing::RunOnTerminal(VELMORA_RENAME, {"--files-from", shm / "list"});
+
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_NE(result.Out.find("\r\x1b[Kvelmora-rename: 5000 of 10000 files"), std::string::npos);
+  EXPECT_NE(result.Out.find("10000 renamed, 0 kept, 0 passed over"), std::string::npos);
+  EXPECT_EQ(NamesIn(shm.Path()).size(), static_cast<std::size_t>(kFiles) + 1);
+
+  // Not on a terminal: no progress line.
+  const CommandResult piped = RunRename({"--dry-run", "--files-from", shm / "list"});
+  EXPECT_EQ(piped.Err.find("of 10000 files"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmora
