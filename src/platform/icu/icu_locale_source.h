@@ -1,11 +1,18 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <string>
+
 #include "core/regional/locale_source.h"
 
 namespace velmora {
 
 // The user's regional settings from ICU's locale data, for the time locale the C library's
-// environment names (LC_ALL, else LC_TIME, else LANG).
+// environment names (LC_ALL, else LC_TIME, else LANG), in the bytes of the LC_CTYPE locale's
+// character set. The C and POSIX locales, and a language ICU has no data for, give no values:
+// every query fails. The environment is read when the source is made and again by
+// UseUserDefaultLocale(), as a thread's locale is set on Windows.
 class IcuLocaleSource final : public LocaleSource {
  public:
   IcuLocaleSource();
@@ -15,6 +22,13 @@ class IcuLocaleSource final : public LocaleSource {
   std::optional<std::array<LeadByteRange, 6>> LeadByteRanges() override;
   bool Utf8Text() override;
   void UseUserDefaultLocale() override;
+
+ private:
+  std::map<std::uint32_t, std::string> values_;  // a type not held fails
+  std::uint32_t localeId_ = 0;
+  bool doubleByte_ = false;
+  std::optional<std::array<LeadByteRange, 6>> leadBytes_;
+  bool utf8_ = false;
 };
 
 }  // namespace velmora
