@@ -1,0 +1,69 @@
+#include <windows.h>
+
+#include "cli/host_services.h"
+#include "platform/win32/system_error_text.h"
+#include "platform/win32/win32_era_text_service.h"
+#include "platform/win32/win32_file_services.h"
+#include "platform/win32/win32_locale_source.h"
+
+namespace velmora::cli {
+
+namespace {
+
+MoveOutcome Refused(DWORD code) {
+  return MoveOutcome{false, win32::SystemErrorText(code)};
+}
+
+class Win32HostServices final : public HostServices {
+ public:
+  FileServices& Files() override { return files_; }
+
+  // Asks the questions MoveFileA answers by failing: the file is there, nothing holds the new
+  // name, and the new name's folder exists.
+  MoveOutcome ProbeMove(const std::string& existing, const std::string& target) override {
+    if (GetFileAttributesA(existing.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      return Refused(GetLastError());
+    }
+    if (GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      return Refused(ERROR_ALREADY_EXISTS);
+    }
+    // The system's own split of the full path finds the folder, double-byte names included.
+    char full[MAX_PATH] = {};
+    char* name = nullptr;
+    const DWORD length = GetFullPathNameA(target.c_str(), sizeof full, full, &name);
+    if (length == 0 || length >= sizeof full || name == nullptr) {
+      return Refused(length == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE);
+    }
+    const std::string folder(full, static_cast<std::size_t>(name - full));
+    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      return Refused(ERROR_PATH_NOT_FOUND);
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      return Refused(ERROR_DIRECTORY);
+    }
+    return MoveOutcome{true, {}};
+  }
+
+  LocaleSource& Locale() override { return locale_; }
+  EraTextService& Eras() override { return eras_; }
+  PathSyntax Syntax() const override { return kWindowsPathSyntax; }
+
+  bool ErrorStreamIsTerminal() const override {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+  }
+
+ private:
+  win32::Win32FileServices files_;
+  win32::Win32LocaleSource locale_;
+  win32::Win32EraTextService eras_;
+};
+
+}  // namespace
+
+std::unique_ptr<HostServices> MakeHostServices() {
+  return std::make_unique<Win32HostServices>();
+}
+
+}  // namespace velmora::cli

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/batch/file_services.h"
+
+namespace velmora::win32 {
+
+// The file services over CreateFileA, GetFileTime and MoveFileA. A file is held with share mode
+// 0, so no other open, of this program or another, can reach it while its stamps are read.
+class Win32FileServices final : public FileServices {
+ public:
+  std::unique_ptr<OpenedFile> OpenExclusive(const std::string& path, std::string& whyNot) override;
+  MoveOutcome Move(const std::string& existing, const std::string& target) override;
+};
+
+}  // namespace velmora::win32
