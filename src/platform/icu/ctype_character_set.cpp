@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "platform/icu/posix_locale_name.h"
-
 namespace velmora {
 
 namespace {
@@ -80,10 +78,6 @@ bool IsUtf8(const std::string& codeset) {
 }
 
 }  // namespace
-
-CtypeCharacterSet CtypeCharacterSet::FromEnvironment() {
-  return ForLocaleName(LocaleNameFromEnvironment("LC_CTYPE"));
-}
 
 CtypeCharacterSet CtypeCharacterSet::ForLocaleName(const std::string& posixName) {
   CtypeCharacterSet set;

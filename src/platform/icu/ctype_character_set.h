@@ -22,8 +22,6 @@ namespace velmora {
 // first half.
 class CtypeCharacterSet {
  public:
-  // For the locale name the environment gives LC_CTYPE.
-  static CtypeCharacterSet FromEnvironment();
   // For a C library locale name.
   static CtypeCharacterSet ForLocaleName(const std::string& posixName);
 

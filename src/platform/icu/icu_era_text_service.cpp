@@ -5,7 +5,7 @@
 #include <unicode/timezone.h>
 
 #include "platform/icu/ctype_character_set.h"
-#include "platform/icu/posix_locale_name.h"
+#include "platform/icu/thread_locale.h"
 #include "platform/icu/user_time_locale.h"
 
 namespace velmora {
@@ -58,22 +58,19 @@ IcuEraTextService::IcuEraTextService() = default;
 IcuEraTextService::~IcuEraTextService() = default;
 
 IcuEraTextService::Formats* IcuEraTextService::Current() {
-  std::string timeName = LocaleNameFromEnvironment("LC_TIME");
-  std::string ctypeName = LocaleNameFromEnvironment("LC_CTYPE");
-  if (read_ && timeName == timeName_ && ctypeName == ctypeName_) {
+  const ThreadLocaleNames& names = CurrentThreadLocale();
+  if (generation_ == names.Generation) {
     return formats_.get();
   }
-  read_ = true;
-  timeName_ = timeName;
-  ctypeName_ = ctypeName;
+  generation_ = names.Generation;
   formats_.reset();
 
-  std::optional<UserTimeLocale> time = UserTimeLocaleFromName(timeName);
+  std::optional<UserTimeLocale> time = UserTimeLocaleFromName(names.Time);
   if (!time) {
     return nullptr;
   }
   auto formats = std::make_unique<Formats>(Formats{
-      CtypeCharacterSet::ForLocaleName(ctypeName), UtcCalendar(icu::Locale::getRoot()),
+      CtypeCharacterSet::ForLocaleName(names.Ctype), UtcCalendar(icu::Locale::getRoot()),
       FormatFor(u"G", time->Data), FormatFor(u"yy", time->Data), FormatFor(u"y", time->Data)});
   if (formats->Gregorian && formats->EraName && formats->TwoDigitYear && formats->FullYear) {
     formats_ = std::move(formats);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -11,8 +12,8 @@ namespace velmora {
 // IcuLocaleSource reads): "gg" the era's name, "yy" the year within the era in two digits,
 // "yyyy" in full. A locale whose calendar has no eras answers as the Gregorian calendar does
 // ("AD", "24", "2024"). The C and POSIX locales, other pictures and a text the LC_CTYPE
-// character set cannot write fail. The environment is looked at on every request, so a change
-// of locale is seen by the next one.
+// character set cannot write fail. The locale is the thread's (thread_locale.h), which the
+// locale source takes again on a reload, so the eras always follow the loaded values.
 class IcuEraTextService final : public EraTextService {
  public:
   IcuEraTextService();
@@ -27,10 +28,8 @@ class IcuEraTextService final : public EraTextService {
   struct Formats;
   Formats* Current();
 
-  std::string timeName_;
-  std::string ctypeName_;
+  std::uint64_t generation_ = 0;      // of the thread locale formats_ was made for; 0: none yet
   std::unique_ptr<Formats> formats_;  // none when the locale gives no eras
-  bool read_ = false;
 };
 
 }  // namespace velmora

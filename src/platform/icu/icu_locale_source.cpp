@@ -9,6 +9,7 @@
 
 #include "platform/icu/cldr_pattern.h"
 #include "platform/icu/ctype_character_set.h"
+#include "platform/icu/thread_locale.h"
 #include "platform/icu/user_time_locale.h"
 
 namespace velmora {
@@ -141,14 +142,16 @@ bool IcuLocaleSource::Utf8Text() {
 }
 
 void IcuLocaleSource::UseUserDefaultLocale() {
-  CtypeCharacterSet characterSet = CtypeCharacterSet::FromEnvironment();
+  TakeUserDefaultThreadLocale();
+  const ThreadLocaleNames& names = CurrentThreadLocale();
+  CtypeCharacterSet characterSet = CtypeCharacterSet::ForLocaleName(names.Ctype);
   doubleByte_ = characterSet.DoubleByte();
   leadBytes_ = characterSet.LeadByteRanges();
   utf8_ = characterSet.Utf8();
 
   values_.clear();
   localeId_ = 0;
-  std::optional<UserTimeLocale> time = UserTimeLocaleFromEnvironment();
+  std::optional<UserTimeLocale> time = UserTimeLocaleFromName(names.Time);
   if (!time) {
     return;
   }

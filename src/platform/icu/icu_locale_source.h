@@ -11,8 +11,9 @@ namespace velmora {
 // The user's regional settings from ICU's locale data, for the time locale the C library's
 // environment names (LC_ALL, else LC_TIME, else LANG), in the bytes of the LC_CTYPE locale's
 // character set. The C and POSIX locales, and a language ICU has no data for, give no values:
-// every query fails. The environment is read when the source is made and again by
-// UseUserDefaultLocale(), as a thread's locale is set on Windows.
+// every query fails. Making the source and UseUserDefaultLocale() have the thread take the
+// user's default locale from the environment as it stands (see thread_locale.h); the values are
+// read then, and stay until the next time.
 class IcuLocaleSource final : public LocaleSource {
  public:
   IcuLocaleSource();

@@ -64,8 +64,4 @@ std::optional<UserTimeLocale> UserTimeLocaleFromName(std::string_view posixName)
   return result;
 }
 
-std::optional<UserTimeLocale> UserTimeLocaleFromEnvironment() {
-  return UserTimeLocaleFromName(LocaleNameFromEnvironment("LC_TIME"));
-}
-
 }  // namespace velmora

@@ -24,7 +24,4 @@ struct UserTimeLocale {
 // a name that is not spelled like a locale, and a language ICU has no data for.
 std::optional<UserTimeLocale> UserTimeLocaleFromName(std::string_view posixName);
 
-// The same for the name the environment gives LC_TIME.
-std::optional<UserTimeLocale> UserTimeLocaleFromEnvironment();
-
 }  // namespace velmora

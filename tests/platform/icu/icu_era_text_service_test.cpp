@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "locale_environment.h"
+#include "platform/icu/icu_locale_source.h"
+#include "platform/icu/thread_locale.h"
 
 namespace velmora {
 namespace {
@@ -24,6 +26,7 @@ class IcuEras : public ::testing::TestWithParam<EraCase> {};
 TEST_P(IcuEras, Answer) {
   const EraCase& c = GetParam();
   LocaleEnvironment environment({{"LC_TIME", c.Time}, {"LC_CTYPE", c.Ctype}});
+  TakeUserDefaultThreadLocale();
   IcuEraTextService eras;
   std::optional<std::string> text = eras.EraText(c.Year, c.Month, c.Day, c.Picture);
   if (c.Want == nullptr) {
@@ -74,14 +77,31 @@ INSTANTIATE_TEST_SUITE_P(
                       EraCase{kJapanese, kUtf8, 2024, 1, 5, "ggyy", nullptr},
                       EraCase{"th_TH.UTF-8", "zh_CN.GBK", 2024, 1, 5, "gg", nullptr}));
 
-TEST(IcuEraTextService, FollowsALocaleChange) {
+TEST(IcuEraTextService, FollowsTheThreadLocaleOnly) {
   LocaleEnvironment environment({{"LC_ALL", "en_US.UTF-8"}});
+  TakeUserDefaultThreadLocale();
   IcuEraTextService eras;
   EXPECT_EQ(eras.EraText(2024, 1, 5, "gg"), "AD");
+
+  // Until the thread takes the user's default again, the eras stay those of the loaded values.
   setenv("LC_ALL", "ja_JP.UTF-8@calendar=japanese", 1);
+  EXPECT_EQ(eras.EraText(2024, 1, 5, "gg"), "AD");
+  TakeUserDefaultThreadLocale();
   EXPECT_EQ(eras.EraText(2024, 1, 5, "gg"), "令和");
+
   setenv("LC_ALL", "C", 1);
+  TakeUserDefaultThreadLocale();
   EXPECT_FALSE(eras.EraText(2024, 1, 5, "gg"));
+}
+
+TEST(IcuEraTextService, ALocaleSourceReloadMovesTheEras) {
+  LocaleEnvironment environment({{"LC_ALL", "en_US.UTF-8"}});
+  IcuLocaleSource source;
+  IcuEraTextService eras;
+  EXPECT_EQ(eras.EraText(2024, 1, 5, "gg"), "AD");
+  setenv("LC_ALL", "zh_TW.UTF-8@calendar=roc", 1);
+  source.UseUserDefaultLocale();
+  EXPECT_EQ(eras.EraText(2024, 1, 5, "gg"), "民國");
 }
 
 }  // namespace

@@ -135,6 +135,7 @@ TEST(IcuLocaleSource, ThaiDatesFollowTheGregorianYear) {
   // The Buddhist calendar's years are not the Gregorian split's; its patterns would put the
   // Buddhist era before a Gregorian year.
   LocaleEnvironment environment({{"LC_ALL", "th_TH.UTF-8"}});
+  IcuLocaleSource source;
   IcuEraTextService eras;
   EXPECT_EQ(eras.EraText(2024, 1, 5, "yyyy"), "2024");
 }
