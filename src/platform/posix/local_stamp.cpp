@@ -24,7 +24,9 @@ LocalStampFields LocalStampOf(std::int64_t seconds, std::uint32_t nanoseconds) {
   fields.Day = local.tm_mday;
   fields.Hour = local.tm_hour;
   fields.Minute = local.tm_min;
-  fields.Second = local.tm_sec;
+  // Under a time zone that counts leap seconds ("right/..."), a stamp inside one reads as second
+  // 60, which no DateSerial holds; it takes the second before it rather than end the batch.
+  fields.Second = local.tm_sec > 59 ? 59 : local.tm_sec;
   fields.Millisecond = static_cast<int>(nanoseconds / 1'000'000U);
   return fields;
 }

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <limits>
+#include <optional>
+#include <string>
 
 // The program runs with TZ=Europe/Berlin: CET (UTC+1) in winter, CEST (UTC+2) in summer.
 
@@ -51,6 +57,31 @@ TEST(LocalStampOf, FieldsByTheRulesAtTheStampsDate) {
 TEST(LocalStampOf, YearBeyondTheCLibraryIsNoCalendarYear) {
   EXPECT_EQ(LocalStampOf(kMax / 2, 0).Year, kMax);
   EXPECT_EQ(LocalStampOf(kMin / 2, 0).Year, kMin);
+}
+
+TEST(LocalStampOf, LeapSecondReadsAsTheSecondBeforeIt) {
+  const char* const zone = "right/UTC";
+  if (::access(("/usr/share/zoneinfo/" + std::string(zone)).c_str(), R_OK) != 0) {
+    GTEST_SKIP() << "no time zone " << zone << " that counts leap seconds";
+  }
+  const char* const previous = std::getenv("TZ");
+  const std::optional<std::string> before =
+      previous != nullptr ? std::optional<std::string>(previous) : std::nullopt;
+  ::setenv("TZ", zone, 1);
+  ::tzset();
+  // 2016-12-31 23:59:60 UTC, the last leap second so far, counted with the leap seconds.
+  const LocalStampFields fields = LocalStampOf(1483228826, 250'000'000);
+  if (before) {
+    ::setenv("TZ", before->c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
+  EXPECT_EQ(fields.Year, 2016);
+  EXPECT_EQ(fields.Hour, 23);
+  EXPECT_EQ(fields.Minute, 59);
+  EXPECT_EQ(fields.Second, 59);
+  EXPECT_EQ(fields.Millisecond, 250);
 }
 
 }  // namespace
