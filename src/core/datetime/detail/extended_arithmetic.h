@@ -96,7 +96,7 @@ constexpr std::optional<std::int64_t> RoundToInt64(ExtendedProduct product) {
   return static_cast<std::int64_t>(size);
 }
 
-// Step 1 of the split: the value's millisecond count. Empty for NaN, infinities and counts that
+// The millisecond count the split starts from. Empty for NaN, infinities and counts that
 // do not fit a signed 64-bit integer, the cases in which the store raises invalid operation.
 constexpr std::optional<std::int64_t> MillisecondCount(double value) {
   if (!IsFinite(value)) return std::nullopt;
