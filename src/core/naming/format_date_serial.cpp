@@ -26,7 +26,7 @@ constexpr int kMaxRunningLevels = 2;
 // The last letter before any letter of the level, and after a double-byte character.
 constexpr char kNoLetter = ' ';
 
-// The default pattern of an empty one.
+// What an empty pattern stands for: the date, and the time unless it is midnight.
 constexpr std::string_view kEmptyPatternStandIn = "c";
 
 constexpr char AsciiUpper(char byte) {
@@ -123,12 +123,12 @@ void PatternFormatter::RunLevel(std::string_view pattern) {
 void PatternFormatter::Scan(Level& level) {
   const std::string_view pattern = level.Pattern;
   while (level.Pos < pattern.size()) {
-    // Invariant: pattern[0, Pos) has been written out token by token and Pos starts a
-    // character, never the second byte of a double-byte one. LastLetter is the upper-case
-    // letter of this level's latest letter token ("M" already turned into "N" where it meant
-    // minutes), or kNoLetter when a double-byte character came after it or no letter came yet.
-    // TwelveHour is on once an AM/PM form was met or an hour's look-ahead found one; it never
-    // goes off within the level.
+    // Invariant: pattern[0, Pos) is formatted, token by token, into the output (as far as the
+    // area holds), and Pos starts a character, never the second byte of a double-byte one.
+    // LastLetter is the upper-case letter of this level's latest letter token ("M" already turned
+    // into "N" where it meant minutes), or kNoLetter when a double-byte character came after it or
+    // no letter came yet. TwelveHour is on once an AM/PM form was met or an hour's look-ahead found
+    // one; it never goes off within the level.
     const PatternCharacter character = CharacterAt(pattern, level.Pos, context_.Locale);
     if (character.LeadByte) {
       output_.Write(pattern.substr(level.Pos, character.Length));

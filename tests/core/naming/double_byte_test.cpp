@@ -134,6 +134,10 @@ TEST(FormatDateSerialDoubleByte, OnlyTheLeadByteSetCounts) {
   setup.Locale = SystemLocale{};
   setup.Locale.LeadByteSet.set('y');
   ExpectFormats(setup, {{"yyyy", kMorning, "yyyy"}, {"mmyyy", kMorning, "01yyy", false}});
+  // A lead byte that is an hour letter opens a character; the look-ahead goes on past it.
+  setup.Locale.LeadByteSet.reset();
+  setup.Locale.LeadByteSet.set('H');
+  ExpectFormats(setup, {{"hHx AMPM", kOnePm, "1Hx pm"}});
 }
 
 }  // namespace

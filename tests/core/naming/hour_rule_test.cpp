@@ -18,13 +18,17 @@ TEST(FormatDateSerialHourRule, LookAheadExamples) {
                            {"hh:nn", kFivePastOne, "13:05"},
                            // The first look-ahead stops at the second hour.
                            {"hh hh AMPM", kOnePm, "13 01 pm"},
+                           {"hh HH AMPM", kOnePm, "13 01 pm"},
                            // A quoted "h" stops it too.
                            {"hh'h' AMPM", kOnePm, "13h pm"},
                            // So does the first "a" outside quotes, a day name here.
                            {"hh AAAA AMPM", kOnePm, "13 Friday pm"},
                            {"hh AAA AMPM", kOnePm, "13 Fri pm"},
                            {"hh a AMPM", kOnePm, "13 a pm"},
+                           // Every 12-hour form turns the flag on for the hours after it.
                            {"AMPM hh", kOnePm, "pm 01"},
+                           {"AM/PM hh", kOnePm, "PM 01"},
+                           {"a/p hh", kOnePm, "p 01"},
                            {"h A/P", kOnePm, "1 P"},
                            {"h am/pm", kOnePm, "1 pm"},
                            {"h x ampm", kOnePm, "1 x pm"},
