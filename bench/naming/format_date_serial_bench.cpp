@@ -59,6 +59,12 @@ void BM_FormatDefaultPattern(benchmark::State& state) {
 }
 BENCHMARK(BM_FormatDefaultPattern);
 
+// As long as the default pattern but without fields: the scan alone, no calendar split.
+void BM_FormatFieldlessPattern(benchmark::State& state) {
+  FormatPattern(state, "--------------");
+}
+BENCHMARK(BM_FormatFieldlessPattern);
+
 void BM_FormatEmptyPattern(benchmark::State& state) {
   FormatPattern(state, "");
 }
