@@ -100,71 +100,71 @@ TEST_P(LoaderKinds, FieldTakesValueOrFallbackByItsKind) {
   EXPECT_EQ(c.Field(formats), c.Want);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LoaderKinds,
-    ::testing::Values(
-        // Text: a failed query (also a value that does not fit 255 bytes) falls back; an empty
-        // value stays empty.
-        KindCase{"text failed", {}, ShortDate, "m/d/yy"},
-        KindCase{"text empty", {{lv::kSShortDate, ""}}, ShortDate, ""},
-        KindCase{"text value", {{lv::kSShortDate, "dd.MM.yyyy"}}, ShortDate, "dd.MM.yyyy"},
-        KindCase{"text of 255 bytes fits", {{lv::kSShortDate, k255}}, ShortDate, k255},
-        KindCase{"text of 256 bytes", {{lv::kSShortDate, k256}}, ShortDate, "m/d/yy"},
-        KindCase{"long date failed", {}, LongDate, "mmmm d, yyyy"},
-        KindCase{"long date empty", {{lv::kSLongDate, ""}}, LongDate, ""},
-        KindCase{"am failed", {}, Am, "am"}, KindCase{"am empty", {{lv::kS1159, ""}}, Am, ""},
-        KindCase{"am value", {{lv::kS1159, "午前"}}, Am, "午前"},
-        KindCase{"pm failed", {}, Pm, "pm"}, KindCase{"pm empty", {{lv::kS2359, ""}}, Pm, ""},
-        // Byte: room for one byte; empty is the zero byte; two bytes do not fit.
-        KindCase{"byte value", {{lv::kSDate, "."}}, DateSep, "."},
-        KindCase{"byte empty", {{lv::kSDate, ""}}, DateSep, std::string(1, '\0')},
-        KindCase{"byte failed", {}, DateSep, "/"},
-        KindCase{"byte of two characters", {{lv::kSDate, ". "}}, DateSep, "/"},
-        KindCase{"byte double-byte", {{lv::kSDate, "\x81\x5b"}}, DateSep, "/"},
-        KindCase{"time separator value", {{lv::kSTime, "."}}, TimeSep, "."},
-        KindCase{"time separator empty", {{lv::kSTime, ""}}, TimeSep, std::string(1, '\0')},
-        KindCase{"time separator failed", {}, TimeSep, ":"},
-        KindCase{"time separator too long", {{lv::kSTime, " h "}}, TimeSep, ":"},
-        // Name: empty also falls back.
-        KindCase{"name empty", {{lv::kSAbbrevMonthName1, ""}}, ShortJanuary, "Jan"},
-        KindCase{"name failed", {}, LongJanuary, "January"},
-        KindCase{"name value", {{lv::kSAbbrevMonthName1, "janv."}}, ShortJanuary, "janv."},
-        KindCase{"name of 256 bytes", {{lv::kSMonthName1, k256}}, LongJanuary, "January"},
-        KindCase{"december", {{lv::kSMonthName1 + 11, "Dezember"}}, LongDecember, "Dezember"},
-        KindCase{"december empty", {{lv::kSMonthName1 + 11, ""}}, LongDecember, "December"},
-        // The locale's seventh day is Sunday, its first Monday.
-        KindCase{"sunday short", {{lv::kSAbbrevDayName1 + 6, "So"}}, ShortSunday, "So"},
-        KindCase{"sunday short empty", {{lv::kSAbbrevDayName1 + 6, ""}}, ShortSunday, "Sun"},
-        KindCase{"sunday long", {{lv::kSDayName1 + 6, "Sonntag"}}, LongSunday, "Sonntag"},
-        KindCase{"monday long", {{lv::kSDayName1, "Montag"}}, LongMonday, "Montag"},
-        KindCase{"saturday long", {{lv::kSDayName1 + 5, "Samstag"}}, LongSaturday, "Samstag"},
-        KindCase{"sunday is not the first", {{lv::kSDayName1, "Montag"}}, LongSunday, "Sunday"},
-        // Number: a failed query reads the fallback "0"; a text that is no integer reads 0 too.
-        KindCase{"number failed", {}, ShortTime, "h:mm AMPM"},
-        KindCase{"number 24-hour", {{lv::kITime, "1"}}, ShortTime, "h:mm"},
-        KindCase{"number with zero", {{lv::kITime, "01"}}, LongTime, "h:mm:ss"},
-        KindCase{"number other", {{lv::kITime, "2"}}, ShortTime, "h:mm"},
-        KindCase{"number negative", {{lv::kITime, "-1"}}, ShortTime, "h:mm"},
-        KindCase{"number empty", {{lv::kITime, ""}}, ShortTime, "h:mm AMPM"},
-        KindCase{"number not integer", {{lv::kITime, "x"}}, ShortTime, "h:mm AMPM"},
-        KindCase{"number blank first", {{lv::kITime, " 1"}}, ShortTime, "h:mm AMPM"},
-        KindCase{"number trailing text", {{lv::kITLZero, "1x"}}, ShortTime, "h:mm AMPM"},
-        KindCase{"number too large", {{lv::kITime, "99999999999"}}, ShortTime, "h:mm AMPM"},
-        KindCase{"marker first", {{lv::kITimeMarkPosn, "1"}}, LongTime, "AMPM h:mm:ss"},
-        KindCase{"marker not integer", {{lv::kITimeMarkPosn, "y"}}, LongTime, "h:mm:ss AMPM"},
-        KindCase{"calendar type",
-                 {{lv::kSShortDate, "yy/MM/dd"}, {lv::kICalendarType, "3"}},
-                 ShortDate,
-                 "ee/MM/dd"},
-        KindCase{"calendar type not integer",
-                 {{lv::kSShortDate, "yy/MM/dd"}, {lv::kICalendarType, "3x"}},
-                 ShortDate,
-                 "yy/MM/dd"},
-        KindCase{"calendar type of the long date",
-                 {{lv::kSLongDate, "gg yyyy"}, {lv::kICalendarType, "4"}},
-                 LongDate,
-                 "ggg eeee"}),
-    RowName<KindCase>);
+const KindCase kKindCases[] = {
+
+    // Text: a failed query (also a value that does not fit 255 bytes) falls back; an empty
+    // value stays empty.
+    KindCase{"text failed", {}, ShortDate, "m/d/yy"},
+    KindCase{"text empty", {{lv::kSShortDate, ""}}, ShortDate, ""},
+    KindCase{"text value", {{lv::kSShortDate, "dd.MM.yyyy"}}, ShortDate, "dd.MM.yyyy"},
+    KindCase{"text of 255 bytes fits", {{lv::kSShortDate, k255}}, ShortDate, k255},
+    KindCase{"text of 256 bytes", {{lv::kSShortDate, k256}}, ShortDate, "m/d/yy"},
+    KindCase{"long date failed", {}, LongDate, "mmmm d, yyyy"},
+    KindCase{"long date empty", {{lv::kSLongDate, ""}}, LongDate, ""},
+    KindCase{"am failed", {}, Am, "am"}, KindCase{"am empty", {{lv::kS1159, ""}}, Am, ""},
+    KindCase{"am value", {{lv::kS1159, "午前"}}, Am, "午前"}, KindCase{"pm failed", {}, Pm, "pm"},
+    KindCase{"pm empty", {{lv::kS2359, ""}}, Pm, ""},
+    // Byte: room for one byte; empty is the zero byte; two bytes do not fit.
+    KindCase{"byte value", {{lv::kSDate, "."}}, DateSep, "."},
+    KindCase{"byte empty", {{lv::kSDate, ""}}, DateSep, std::string(1, '\0')},
+    KindCase{"byte failed", {}, DateSep, "/"},
+    KindCase{"byte of two characters", {{lv::kSDate, ". "}}, DateSep, "/"},
+    KindCase{"byte double-byte", {{lv::kSDate, "\x81\x5b"}}, DateSep, "/"},
+    KindCase{"time separator value", {{lv::kSTime, "."}}, TimeSep, "."},
+    KindCase{"time separator empty", {{lv::kSTime, ""}}, TimeSep, std::string(1, '\0')},
+    KindCase{"time separator failed", {}, TimeSep, ":"},
+    KindCase{"time separator too long", {{lv::kSTime, " h "}}, TimeSep, ":"},
+    // Name: empty also falls back.
+    KindCase{"name empty", {{lv::kSAbbrevMonthName1, ""}}, ShortJanuary, "Jan"},
+    KindCase{"name failed", {}, LongJanuary, "January"},
+    KindCase{"name value", {{lv::kSAbbrevMonthName1, "janv."}}, ShortJanuary, "janv."},
+    KindCase{"name of 256 bytes", {{lv::kSMonthName1, k256}}, LongJanuary, "January"},
+    KindCase{"december", {{lv::kSMonthName1 + 11, "Dezember"}}, LongDecember, "Dezember"},
+    KindCase{"december empty", {{lv::kSMonthName1 + 11, ""}}, LongDecember, "December"},
+    // The locale's seventh day is Sunday, its first Monday.
+    KindCase{"sunday short", {{lv::kSAbbrevDayName1 + 6, "So"}}, ShortSunday, "So"},
+    KindCase{"sunday short empty", {{lv::kSAbbrevDayName1 + 6, ""}}, ShortSunday, "Sun"},
+    KindCase{"sunday long", {{lv::kSDayName1 + 6, "Sonntag"}}, LongSunday, "Sonntag"},
+    KindCase{"monday long", {{lv::kSDayName1, "Montag"}}, LongMonday, "Montag"},
+    KindCase{"saturday long", {{lv::kSDayName1 + 5, "Samstag"}}, LongSaturday, "Samstag"},
+    KindCase{"sunday is not the first", {{lv::kSDayName1, "Montag"}}, LongSunday, "Sunday"},
+    // Number: a failed query reads the fallback "0"; a text that is no integer reads 0 too.
+    KindCase{"number failed", {}, ShortTime, "h:mm AMPM"},
+    KindCase{"number 24-hour", {{lv::kITime, "1"}}, ShortTime, "h:mm"},
+    KindCase{"number with zero", {{lv::kITime, "01"}}, LongTime, "h:mm:ss"},
+    KindCase{"number other", {{lv::kITime, "2"}}, ShortTime, "h:mm"},
+    KindCase{"number negative", {{lv::kITime, "-1"}}, ShortTime, "h:mm"},
+    KindCase{"number empty", {{lv::kITime, ""}}, ShortTime, "h:mm AMPM"},
+    KindCase{"number not integer", {{lv::kITime, "x"}}, ShortTime, "h:mm AMPM"},
+    KindCase{"number blank first", {{lv::kITime, " 1"}}, ShortTime, "h:mm AMPM"},
+    KindCase{"number trailing text", {{lv::kITLZero, "1x"}}, ShortTime, "h:mm AMPM"},
+    KindCase{"number too large", {{lv::kITime, "99999999999"}}, ShortTime, "h:mm AMPM"},
+    KindCase{"marker first", {{lv::kITimeMarkPosn, "1"}}, LongTime, "AMPM h:mm:ss"},
+    KindCase{"marker not integer", {{lv::kITimeMarkPosn, "y"}}, LongTime, "h:mm:ss AMPM"},
+    KindCase{"calendar type",
+             {{lv::kSShortDate, "yy/MM/dd"}, {lv::kICalendarType, "3"}},
+             ShortDate,
+             "ee/MM/dd"},
+    KindCase{"calendar type not integer",
+             {{lv::kSShortDate, "yy/MM/dd"}, {lv::kICalendarType, "3x"}},
+             ShortDate,
+             "yy/MM/dd"},
+    KindCase{"calendar type of the long date",
+             {{lv::kSLongDate, "gg yyyy"}, {lv::kICalendarType, "4"}},
+             LongDate,
+             "ggg eeee"}};
+
+INSTANTIATE_TEST_SUITE_P(Table, LoaderKinds, ::testing::ValuesIn(kKindCases), RowName<KindCase>);
 
 TEST(Loader, EveryQueryFailingGivesEveryFallback) {
   ScriptedLocaleSource source(ScriptedLocale{.LocaleId = 0});
@@ -221,9 +221,16 @@ TEST(Loader, DatePatternsAreConvertedWithTheLoadedLanguageAndLeadBytes) {
   EXPECT_EQ(formats.LongDatePattern, "yy'\x82\x79'");
 }
 
+// What the source says of the system; its locale values play no part here.
+struct SystemAnswers {
+  std::uint32_t LocaleId = 0x0409;
+  bool DoubleByte = false;
+  std::optional<std::array<LeadByteRange, 6>> LeadBytes = std::nullopt;
+};
+
 struct SystemCase {
   const char* What;
-  ScriptedLocale Locale;
+  SystemAnswers Answers;
   bool FarEast;
   std::uint16_t Primary;
   std::uint8_t Sub;
@@ -244,7 +251,9 @@ class LoaderSystemLocale : public ::testing::TestWithParam<SystemCase> {};
 
 TEST_P(LoaderSystemLocale, LanguageAndLeadBytes) {
   const SystemCase& c = GetParam();
-  ScriptedLocaleSource source(c.Locale);
+  ScriptedLocaleSource source(ScriptedLocale{.LocaleId = c.Answers.LocaleId,
+                                             .DoubleByte = c.Answers.DoubleByte,
+                                             .LeadBytes = c.Answers.LeadBytes});
   SystemLocale locale;
   locale.LeadByteSet.set(0x20);  // left over from an earlier load: must go
   LoadSystemLocale(source, locale);
@@ -254,56 +263,56 @@ TEST_P(LoaderSystemLocale, LanguageAndLeadBytes) {
   EXPECT_EQ(locale.LeadByteSet, SetOf(c.Set));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LoaderSystemLocale,
-    ::testing::Values(
-        SystemCase{"no language id", {.LocaleId = 0}, false, 0x09, 0x01, {}},
-        SystemCase{"sort id above the language", {.LocaleId = 0x10407}, false, 0x07, 0x01, {}},
-        SystemCase{"only high bits", {.LocaleId = 0x10000}, false, 0x09, 0x01, {}},
-        SystemCase{"traditional chinese", {.LocaleId = 0x0404}, false, 0x04, 0x01, {}},
-        SystemCase{"simplified chinese", {.LocaleId = 0x0804}, false, 0x04, 0x02, {}},
-        SystemCase{"all bits", {.LocaleId = 0xFFFF}, false, 0x3FF, 0x3F, {}},
-        SystemCase{"far east off ignores ranges",
-                   {.LocaleId = 0x0411, .LeadBytes = Ranges{{{0x81, 0x9F}}}},
-                   false,
-                   0x11,
-                   0x01,
-                   {}},
-        SystemCase{"code page 932",
-                   {.LocaleId = 0x0411,
-                    .DoubleByte = true,
-                    .LeadBytes = Ranges{{{0x81, 0x9F}, {0xE0, 0xFC}}}},
-                   true,
-                   0x11,
-                   0x01,
-                   {{0x81, 0x9F}, {0xE0, 0xFC}}},
-        SystemCase{"ranges unavailable", {.DoubleByte = true}, true, 0x09, 0x01, {}},
-        SystemCase{"stops at the zero pair",
-                   {.DoubleByte = true, .LeadBytes = Ranges{{{0x81, 0x81}, {0, 0}, {0xA0, 0xA1}}}},
-                   true,
-                   0x09,
-                   0x01,
-                   {{0x81, 0x81}}},
-        SystemCase{"reversed pair adds nothing",
-                   {.DoubleByte = true, .LeadBytes = Ranges{{{0x9F, 0x81}, {0xE0, 0xE0}}}},
-                   true,
-                   0x09,
-                   0x01,
-                   {{0xE0, 0xE0}}},
-        SystemCase{
-            "six pairs and the top byte",
-            {.DoubleByte = true,
-             .LeadBytes = Ranges{{{0x81, 0x81},
-                                  {0x83, 0x83},
-                                  {0x85, 0x85},
-                                  {0x87, 0x87},
-                                  {0x89, 0x89},
-                                  {0xFE, 0xFF}}}},
-            true,
-            0x09,
-            0x01,
-            {{0x81, 0x81}, {0x83, 0x83}, {0x85, 0x85}, {0x87, 0x87}, {0x89, 0x89}, {0xFE, 0xFF}}}),
-    RowName<SystemCase>);
+const SystemCase kSystemCases[] = {
+
+    SystemCase{"no language id", {.LocaleId = 0}, false, 0x09, 0x01, {}},
+    SystemCase{"sort id above the language", {.LocaleId = 0x10407}, false, 0x07, 0x01, {}},
+    SystemCase{"only high bits", {.LocaleId = 0x10000}, false, 0x09, 0x01, {}},
+    SystemCase{"traditional chinese", {.LocaleId = 0x0404}, false, 0x04, 0x01, {}},
+    SystemCase{"simplified chinese", {.LocaleId = 0x0804}, false, 0x04, 0x02, {}},
+    SystemCase{"all bits", {.LocaleId = 0xFFFF}, false, 0x3FF, 0x3F, {}},
+    SystemCase{"far east off ignores ranges",
+               {.LocaleId = 0x0411, .LeadBytes = Ranges{{{0x81, 0x9F}}}},
+               false,
+               0x11,
+               0x01,
+               {}},
+    SystemCase{
+        "code page 932",
+        {.LocaleId = 0x0411, .DoubleByte = true, .LeadBytes = Ranges{{{0x81, 0x9F}, {0xE0, 0xFC}}}},
+        true,
+        0x11,
+        0x01,
+        {{0x81, 0x9F}, {0xE0, 0xFC}}},
+    SystemCase{"ranges unavailable", {.DoubleByte = true}, true, 0x09, 0x01, {}},
+    SystemCase{"stops at the zero pair",
+               {.DoubleByte = true, .LeadBytes = Ranges{{{0x81, 0x81}, {0, 0}, {0xA0, 0xA1}}}},
+               true,
+               0x09,
+               0x01,
+               {{0x81, 0x81}}},
+    SystemCase{"reversed pair adds nothing",
+               {.DoubleByte = true, .LeadBytes = Ranges{{{0x9F, 0x81}, {0xE0, 0xE0}}}},
+               true,
+               0x09,
+               0x01,
+               {{0xE0, 0xE0}}},
+    SystemCase{
+        "six pairs and the top byte",
+        {.DoubleByte = true,
+         .LeadBytes = Ranges{{{0x81, 0x81},
+                              {0x83, 0x83},
+                              {0x85, 0x85},
+                              {0x87, 0x87},
+                              {0x89, 0x89},
+                              {0xFE, 0xFF}}}},
+        true,
+        0x09,
+        0x01,
+        {{0x81, 0x81}, {0x83, 0x83}, {0x85, 0x85}, {0x87, 0x87}, {0x89, 0x89}, {0xFE, 0xFF}}}};
+
+INSTANTIATE_TEST_SUITE_P(Table, LoaderSystemLocale, ::testing::ValuesIn(kSystemCases),
+                         RowName<SystemCase>);
 
 TEST(Loader, Utf8TextFollowsTheSource) {
   ScriptedLocaleSource source(ScriptedLocale{.Utf8 = true});
