@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
+
 #include <bitset>
 
 #include "core/regional/regional_values.h"
@@ -171,6 +173,10 @@ TEST(IcuLocaleSource, EveryQueryFailsUnderC) {
 
 TEST(IcuLocaleSource, ReadsALocaleNameTheCLibraryHasNotGenerated) {
   // fr_FR is not among the locales the set-up generates; its name alone decides.
+  if (locale_t generated = newlocale(LC_TIME_MASK, "fr_FR.UTF-8", nullptr)) {
+    freelocale(generated);
+    GTEST_SKIP() << "the C library has fr_FR.UTF-8 here, so this proves nothing";
+  }
   Loaded fr = LoadUnder({{"LC_TIME", "fr_FR.UTF-8"}});
   EXPECT_EQ(fr.Formats.LongMonthNames[0], "janvier");
   EXPECT_EQ(fr.Formats.LongDayNames[0], "dimanche");
