@@ -17,6 +17,7 @@ void ErrorBoxWatcher::Poll() {
   SeenBox seen;
   seen.Title = box->windowTitle();
   seen.Text = box->text();
+  seen.TextFormat = box->textFormat();
   seen.Icon = box->icon();
   seen.Buttons = box->standardButtons();
   seen.Modality = box->windowModality();

@@ -13,6 +13,7 @@ namespace velmora::testing {
 struct SeenBox {
   QString Title;
   QString Text;
+  Qt::TextFormat TextFormat = Qt::AutoText;
   QMessageBox::Icon Icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons Buttons;
   Qt::WindowModality Modality = Qt::NonModal;

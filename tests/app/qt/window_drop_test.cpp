@@ -63,6 +63,10 @@ struct DropSpot {
   QPoint At;  // in the target's coordinates
 };
 
+void PrintTo(const DropSpot& spot, std::ostream* out) {
+  *out << spot.Name;
+}
+
 class DropOnEveryControl : public DropTest, public ::testing::WithParamInterface<DropSpot> {};
 
 TEST_P(DropOnEveryControl, RenamesTheDroppedFile) {

@@ -184,6 +184,10 @@ struct ResizeCase {
   QRect FilterListBox;
 };
 
+void PrintTo(const ResizeCase& c, std::ostream* out) {
+  *out << c.Client.width() << "x" << c.Client.height();
+}
+
 class AnchorTest : public FormTest, public ::testing::WithParamInterface<ResizeCase> {};
 
 TEST_P(AnchorTest, OnlyTheListBoxesFollowTheRightAndBottomEdges) {
