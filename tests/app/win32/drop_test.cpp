@@ -170,8 +170,7 @@ TEST_F(DropTest, TheLoopGoesOnAfterAnError) {
   if (future.empty()) GTEST_SKIP() << "no file system here keeps a stamp past 9999";
   PostMessageA(Window(), WM_DROPFILES, reinterpret_cast<WPARAM>(testing::MakeShellDrop({future})),
                0);
-  PostMessageA(Window(), WM_CLOSE, 0, 0);
-  testing::ErrorBoxWatcher watcher(GetCurrentThreadId(), Window());
+  testing::ErrorBoxWatcher watcher(GetCurrentThreadId(), Window(), 15000, true);
   EXPECT_EQ(program_->Run(SW_SHOWNORMAL), 0);
   EXPECT_TRUE(watcher.Result().Seen);
   EXPECT_FALSE(IsWindow(Window()));

@@ -66,10 +66,11 @@ TEST_F(StartUpTest, TheApplicationTitleFollowsTheProgramFile) {
   EXPECT_EQ(App().Title(), caption);
 }
 
-// The window has no icon of its own: it takes the program's MAINICON (the system's default one
-// in this test program, which has no resources).
+// The window has no icon of its own: it takes the program's MAINICON, which this test program
+// carries as the program does.
 TEST_F(StartUpTest, TheWindowUsesTheApplicationsIcon) {
-  EXPECT_NE(App().Icon(), nullptr);
+  ASSERT_NE(App().Icon(), nullptr);
+  EXPECT_EQ(App().Icon(), LoadIconA(GetModuleHandleA(nullptr), "MAINICON"));
   EXPECT_EQ(reinterpret_cast<HICON>(GetClassLongPtrA(Window(), GCLP_HICON)), App().Icon());
 }
 

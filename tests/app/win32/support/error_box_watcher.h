@@ -24,8 +24,14 @@ struct SeenErrorBox {
 // in MessageBoxA meanwhile. Gives up after timeoutMs without a box.
 class ErrorBoxWatcher {
  public:
-  ErrorBoxWatcher(DWORD uiThread, HWND mainWindow, DWORD timeoutMs = 15000)
-      : uiThread_(uiThread), mainWindow_(mainWindow), timeoutMs_(timeoutMs) {
+  // closeMainWindowAfter: once the box is closed, close the main window too, as the user would
+  // next (a close posted earlier would be handled inside the box's own loop).
+  ErrorBoxWatcher(DWORD uiThread, HWND mainWindow, DWORD timeoutMs = 15000,
+                  bool closeMainWindowAfter = false)
+      : uiThread_(uiThread),
+        mainWindow_(mainWindow),
+        timeoutMs_(timeoutMs),
+        closeMainWindowAfter_(closeMainWindowAfter) {
     thread_ = std::thread([this] { Watch(); });
   }
   ErrorBoxWatcher(const ErrorBoxWatcher&) = delete;
@@ -79,6 +85,10 @@ class ErrorBoxWatcher {
         seen_.MainWindowEnabled = IsWindowEnabled(mainWindow_) != FALSE;
         seen_.OwnerEnabled = seen_.Owner != nullptr && IsWindowEnabled(seen_.Owner) != FALSE;
         PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        if (closeMainWindowAfter_) {
+          while (IsWindow(box) && GetTickCount() - start < timeoutMs_) Sleep(20);
+          PostMessageA(mainWindow_, WM_CLOSE, 0, 0);
+        }
         return;
       }
       Sleep(50);
@@ -88,6 +98,7 @@ class ErrorBoxWatcher {
   DWORD uiThread_;
   HWND mainWindow_;
   DWORD timeoutMs_;
+  bool closeMainWindowAfter_;
   std::atomic<bool> stop_{false};
   SeenErrorBox seen_;
   std::thread thread_;
