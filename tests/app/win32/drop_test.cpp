@@ -122,6 +122,16 @@ TEST_F(DropTest, APatternWithABackslashMovesTheFileIntoAnExistingSubfolder) {
   EXPECT_TRUE(Exists(missing));
 }
 
+// A dropped path longer than the 260 bytes of the drop's buffer is listed cut; the cut path
+// names no file the ANSI calls can open, so it is passed over without a word.
+TEST_F(DropTest, APathLongerThanTheBufferIsPassedOver) {
+  const std::string longPath = folder_ / (std::string(300, 'x') + ".jpg");
+  testing::ErrorBoxWatcher watcher(GetCurrentThreadId(), Window(), 2000);
+  Drop({longPath});
+  EXPECT_FALSE(watcher.Result().Seen);
+  EXPECT_EQ(Form1->ListBox1->Count(), 0u);
+}
+
 TEST_F(DropTest, ADropWithoutPathsRunsTheBatchOverWhatTheListHolds) {
   Drop({});
   EXPECT_EQ(Form1->ListBox1->Count(), 0u);

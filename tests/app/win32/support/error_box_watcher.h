@@ -16,6 +16,7 @@ struct SeenErrorBox {
   HWND Owner = nullptr;
   bool MainWindowEnabled = true;
   bool OwnerEnabled = true;
+  HWND Capture = nullptr;  // the program's mouse capture while the box was open
   UINT Icon = 0;
 };
 
@@ -78,12 +79,21 @@ class ErrorBoxWatcher {
             GetWindowTextA(child, line, sizeof line);
             message = line;
           }
-          if (GetDlgCtrlID(child) == 0x14) seen_.Icon = MB_ICONERROR;  // the icon's static
+          // The box's icon: a static showing the system's error icon.
+          const LONG_PTR style = GetWindowLongPtrA(child, GWL_STYLE);
+          if ((style & SS_TYPEMASK) == SS_ICON &&
+              reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0)) ==
+                  LoadIconA(nullptr, IDI_ERROR)) {
+            seen_.Icon = MB_ICONERROR;
+          }
         }
         seen_.Text = message;
         seen_.Owner = GetWindow(box, GW_OWNER);
         seen_.MainWindowEnabled = IsWindowEnabled(mainWindow_) != FALSE;
         seen_.OwnerEnabled = seen_.Owner != nullptr && IsWindowEnabled(seen_.Owner) != FALSE;
+        GUITHREADINFO state = {};
+        state.cbSize = sizeof state;
+        if (GetGUIThreadInfo(uiThread_, &state)) seen_.Capture = state.hwndCapture;
         PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         if (closeMainWindowAfter_) {
           while (IsWindow(box) && GetTickCount() - start < timeoutMs_) Sleep(20);
