@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -34,13 +33,15 @@ std::vector<std::string> EnvironmentFor(const std::string& display) {
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string e(*entry);
     if (e.starts_with("DISPLAY=") || e.starts_with("QT_QPA_PLATFORM=") ||
-        e.starts_with("WAYLAND_DISPLAY=")) {
+        e.starts_with("WAYLAND_DISPLAY=") || e.starts_with("LSAN_OPTIONS=")) {
       continue;
     }
     environment.push_back(e);
   }
   environment.push_back("DISPLAY=" + display);
   environment.push_back("QT_QPA_PLATFORM=xcb");
+  // Under the sanitizers, leaks of the system libraries that Qt's X platform uses are not ours.
+  environment.push_back("LSAN_OPTIONS=suppressions=" VELMORA_LEAK_SUPPRESSIONS);
   return environment;
 }
 
@@ -180,17 +181,21 @@ std::optional<unsigned long> XSession::WaitForWindow(const std::string& namePatt
 }
 
 std::optional<XSession::Geometry> XSession::GeometryOf(unsigned long window) {
-  const std::string shell = Capture("xdotool getwindowgeometry --shell " + std::to_string(window));
-  const auto value = [&shell](const char* key) -> std::optional<int> {
-    std::smatch match;
-    if (!std::regex_search(shell, match, std::regex(std::string(key) + "=(-?[0-9]+)"))) {
-      return std::nullopt;
-    }
-    return std::stoi(match[1]);
-  };
-  const auto x = value("X"), y = value("Y"), w = value("WIDTH"), h = value("HEIGHT");
-  if (!x || !y || !w || !h) return std::nullopt;
-  return Geometry{*x, *y, *w, *h};
+  // Lines "KEY=value", as xdotool's --shell form writes them.
+  std::istringstream shell(Capture("xdotool getwindowgeometry --shell " + std::to_string(window)));
+  std::optional<int> x, y, width, height;
+  for (std::string line; std::getline(shell, line);) {
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string key = line.substr(0, equals);
+    const int value = std::atoi(line.c_str() + equals + 1);
+    if (key == "X") x = value;
+    if (key == "Y") y = value;
+    if (key == "WIDTH") width = value;
+    if (key == "HEIGHT") height = value;
+  }
+  if (!x || !y || !width || !height) return std::nullopt;
+  return Geometry{*x, *y, *width, *height};
 }
 
 bool XSession::RequestClose(unsigned long window) {
