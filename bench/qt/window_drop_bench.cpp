@@ -99,6 +99,26 @@ double DropOnWindow(velmora::TApplication& application, const std::vector<std::s
   return seconds;
 }
 
+// The list alone: filling it with the paths, and drawing it at once as a drop does.
+void FillAndPaint(velmora::TApplication& application, const std::vector<std::string>& paths) {
+  velmora::TForm1 form(application.Regional(), application.Files());
+  form.show();
+  if (!QTest::qWaitForWindowExposed(&form)) std::exit(1);
+  velmora::ListBoxItems& items = velmora::ItemsOf(*form.ListBox1);
+  Clock::time_point start = Clock::now();
+  items.Append(paths);
+  const double fill = SecondsSince(start);
+  start = Clock::now();
+  form.ListBox1->repaint();
+  form.ListBox1->viewport()->repaint();
+  const double paint = SecondsSince(start);
+  start = Clock::now();
+  items.Clear();
+  const double clear = SecondsSince(start);
+  std::printf("list of %zu entries: filled in %.1f ms, painted in %.1f ms, emptied in %.1f ms\n",
+              paths.size(), fill * 1e3, paint * 1e3, clear * 1e3);
+}
+
 double RunCommand(const std::string& command, const QTemporaryDir& folder,
                   const std::vector<std::string>& paths) {
   const std::string list = folder.path().toStdString() + ".list";
@@ -159,6 +179,7 @@ int main(int argc, char* argv[]) {
     }
     const std::vector<std::string> windowFiles = MakeFiles(forWindow, files);
     const std::vector<std::string> commandFiles = MakeFiles(forCommand, files);
+    if (run == 0) FillAndPaint(application, windowFiles);
     window.push_back(DropOnWindow(application, windowFiles));
     command.push_back(RunCommand(VELMORA_RENAME, forCommand, commandFiles));
     std::printf("run %d: window %.3f s, velmora-rename %.3f s\n", run + 1, window.back(),
