@@ -13,6 +13,7 @@
 #include <QResizeEvent>
 #include <QSysInfo>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,8 @@
 #include "app/qt/window_font.h"
 #include "core/batch/rename_batch.h"
 #include "core/path/path_split.h"
+#include "platform/icu/ctype_character_set.h"
+#include "platform/icu/thread_locale.h"
 
 namespace velmora {
 
@@ -84,9 +87,22 @@ Qt::DropAction HarmlessAction(Qt::DropActions possible, Qt::DropAction proposed)
   return Qt::IgnoreAction;
 }
 
+// The pattern is bytes in the character set the regional values were loaded in, so that the
+// names it writes and the double-byte rules it scans by agree with it. A character that set
+// cannot write keeps its UTF-8 bytes: a name with them beats a silently changed one.
+std::string PatternBytes(const QString& text) {
+  CtypeCharacterSet characterSet = CtypeCharacterSet::ForLocaleName(CurrentThreadLocale().Ctype);
+  if (!characterSet.Utf8()) {
+    const icu::UnicodeString unicode(reinterpret_cast<const UChar*>(text.utf16()),
+                                     static_cast<int32_t>(text.size()));
+    if (std::optional<std::string> bytes = characterSet.Encode(unicode)) return *bytes;
+  }
+  return text.toStdString();
+}
+
 BatchSettings SettingsOf(const TForm1& form) {
   BatchSettings settings;
-  settings.Pattern = form.Edit1->text().toStdString();
+  settings.Pattern = PatternBytes(form.Edit1->text());
   settings.Stamp = form.RadioButton1->isChecked() ? StampChoice::Creation : StampChoice::LastWrite;
   settings.Extensions.clear();
   const ListBoxItems& filter = ItemsOf(*form.FilterListBox);

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QWindow>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -88,6 +89,20 @@ TEST_F(RegionalReloadTest, ApplicationWideNoticeReloadsToo) {
   QCoreApplication::sendEvent(QCoreApplication::instance(), &notice);
   DropNewFile(8);
   EXPECT_TRUE(Exists(In("Januar.jpg")));
+}
+
+// Under a GBK locale the pattern typed into the window is written in GBK, the character set the
+// names come in, so the literal and the month name form one valid GBK name.
+TEST_F(RegionalReloadTest, ThePatternIsTakenInTheLocalesCharacterSet) {
+  Form().Edit1->setText(QStringLiteral("'\u5E74'yyyy mmmm"));  // 年
+  setenv("LC_ALL", "zh_CN.GBK", 1);
+  NotifySettingsChange();
+  DropNewFile(9);
+  const std::string renamed =
+      In("\xC4\xEA"
+         "2024 \xD2\xBB\xD4\xC2.jpg");  // 年2024 一月
+  EXPECT_TRUE(Exists(renamed));
+  std::remove(renamed.c_str());  // QTemporaryDir cannot name a file that is not UTF-8
 }
 
 }  // namespace
