@@ -23,18 +23,13 @@ int SetUpRunTime(int pixelsPerInch) {
 
 }  // namespace
 
-VelmoraProgram::VelmoraProgram() : VelmoraProgram(std::make_unique<OwnServices>()) {}
+VelmoraProgram::VelmoraProgram()
+    : VelmoraProgram(std::make_unique<OwnServices>(), ScreenPixelsPerInch()) {}
 
-VelmoraProgram::VelmoraProgram(std::unique_ptr<OwnServices> own)
-    : own_(std::move(own)),
-      locale_(own_->Locale),
-      eras_(own_->Eras),
-      files_(own_->Files),
-      pixelsPerInch_(SetUpRunTime(ScreenPixelsPerInch())),
-      regional_(locale_, eras_) {
-  regional_.Load();
-  application_ = std::make_unique<TApplication>(regional_.Locale());
-  application_->OnSettingChange = [this] { regional_.Reload(); };
+// The services live in own, which the program keeps; moving the pointer leaves them in place.
+VelmoraProgram::VelmoraProgram(std::unique_ptr<OwnServices> own, int pixelsPerInch)
+    : VelmoraProgram(own->Locale, own->Eras, own->Files, pixelsPerInch) {
+  own_ = std::move(own);
 }
 
 VelmoraProgram::VelmoraProgram(LocaleSource& locale, EraTextService& eras, FileServices& files,

@@ -36,7 +36,7 @@ class VelmoraProgram {
 
  private:
   struct OwnServices;
-  VelmoraProgram(std::unique_ptr<OwnServices> own);
+  VelmoraProgram(std::unique_ptr<OwnServices> own, int pixelsPerInch);
 
   std::unique_ptr<OwnServices> own_;
   LocaleSource& locale_;
