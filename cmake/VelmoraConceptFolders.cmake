@@ -1,0 +1,15 @@
+# velmora_add_concept_folders([EXCEPT dir ...])
+# Adds every folder beside the calling CMakeLists.txt that has a CMakeLists.txt of its own, so a
+# new concept's tests, benchmarks or fuzz targets need no line in their parent.
+function(velmora_add_concept_folders)
+  cmake_parse_arguments(ARG "" "" "EXCEPT" ${ARGN})
+  file(GLOB dirs LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  if(ARG_EXCEPT)
+    list(REMOVE_ITEM dirs ${ARG_EXCEPT})
+  endif()
+  foreach(dir IN LISTS dirs)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
