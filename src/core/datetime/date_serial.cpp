@@ -19,21 +19,6 @@ static_assert(detail::DayFraction(kMsPerDay / 4) == 0.25);
 static_assert(detail::JoinDayAndFraction(-1, 0.5) == -1.5);
 static_assert(detail::JoinDayAndFraction(1, 0.25) == 1.25);
 
-DateFields DateOfDayStamp(const DayStamp& stamp) {
-  const detail::CivilDate date = detail::CivilDateOf(stamp.DayNumber);
-  return DateFields{date.Year, date.Month, date.Day, detail::DayOfWeekOf(stamp.DayNumber)};
-}
-
-TimeFields TimeOfDayStamp(const DayStamp& stamp) {
-  const auto ms = static_cast<std::uint32_t>(stamp.MsOfDay);  // [0, 86'399'999]
-  const std::uint32_t minutes = ms / kMsPerMinute;            // [0, 1'439]
-  const std::uint32_t rest = ms % kMsPerMinute;               // [0, 59'999]
-  return TimeFields{static_cast<std::uint16_t>(minutes / 60),
-                    static_cast<std::uint16_t>(minutes % 60),
-                    static_cast<std::uint16_t>(rest / kMsPerSecond),
-                    static_cast<std::uint16_t>(rest % kMsPerSecond)};
-}
-
 }  // namespace
 
 DateSerial MakeDateSerial(std::uint16_t year, std::uint16_t month, std::uint16_t day,

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/datetime/calendar_constants.h"
+#include "core/datetime/detail/civil_days.h"
 #include "core/datetime/detail/extended_arithmetic.h"
 #include "core/errors/exception.h"
 #include "core/errors/resource_strings.h"
@@ -45,6 +46,21 @@ DayStamp ToDayStamp(DateSerial value) {
   // time of day. 0 - M is 2^63 for the most negative count, still a valid unsigned dividend.
   const DayDivision division = DivideIntoDays(0 - static_cast<std::uint64_t>(*ms));
   return DayStamp{division.MsOfDay, static_cast<std::int32_t>(kEpoch - division.Days)};
+}
+
+DateFields DateOfDayStamp(const DayStamp& stamp) {
+  const detail::CivilDate date = detail::CivilDateOf(stamp.DayNumber);
+  return DateFields{date.Year, date.Month, date.Day, detail::DayOfWeekOf(stamp.DayNumber)};
+}
+
+TimeFields TimeOfDayStamp(const DayStamp& stamp) {
+  const auto ms = static_cast<std::uint32_t>(stamp.MsOfDay);  // [0, 86'399'999]
+  const std::uint32_t minutes = ms / kMsPerMinute;            // [0, 1'439]
+  const std::uint32_t rest = ms % kMsPerMinute;               // [0, 59'999]
+  return TimeFields{static_cast<std::uint16_t>(minutes / 60),
+                    static_cast<std::uint16_t>(minutes % 60),
+                    static_cast<std::uint16_t>(rest / kMsPerSecond),
+                    static_cast<std::uint16_t>(rest % kMsPerSecond)};
 }
 
 }  // namespace velmora

@@ -18,4 +18,8 @@ struct DayStamp {
 // day 0. Day numbers past the 32-bit range wrap, as the signed 32-bit field does.
 DayStamp ToDayStamp(DateSerial value);
 
+// The two halves of the split, from a stamp made once for both.
+DateFields DateOfDayStamp(const DayStamp& stamp);
+TimeFields TimeOfDayStamp(const DayStamp& stamp);
+
 }  // namespace velmora
