@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/batch/get_file_date_times.h"
+#include "core/batch/photo_date.h"
 #include "core/naming/format_date_serial.h"
 
 namespace velmora {
@@ -31,8 +32,8 @@ bool MatchesAnExtension(std::string_view extensionPart,
 }  // namespace
 
 BatchSummary RunRenameBatch(BatchList& list, const BatchSettings& settings, FileServices& files,
-                            const NamingContext& naming, PathSyntax syntax,
-                            BatchObserver* observer) {
+                            const NamingContext& naming, PathSyntax syntax, BatchObserver* observer,
+                            PhotoDateService* photos) {
   BatchSummary summary;
   // The count is read once: it covers the entries an ended batch left and those just appended.
   const std::size_t count = list.Count();
@@ -53,7 +54,9 @@ BatchSummary RunRenameBatch(BatchList& list, const BatchSettings& settings, File
     }
 
     std::optional<DateSerial> chosen;
-    if (stamps) {
+    if (stamps && photos != nullptr) {
+      chosen = GetPhotoDate(path, *photos, whyNot);
+    } else if (stamps) {
       chosen = settings.Stamp == StampChoice::Creation ? stamps->Creation
                                                        : std::optional(stamps->LastWrite);
       if (!chosen) {

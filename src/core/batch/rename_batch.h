@@ -6,6 +6,7 @@
 
 #include "core/batch/batch_list.h"
 #include "core/batch/file_services.h"
+#include "core/batch/photo_date_service.h"
 #include "core/naming/naming_context.h"
 #include "core/path/path_split.h"
 
@@ -41,8 +42,11 @@ struct BatchSummary {
 // Runs the batch over every entry of list, in order, and empties the list at the end. An error
 // (EConvertError for a stamp outside years 1 to 9999, of any entry) leaves at once and keeps the
 // list whole; the entries before it stay processed. The caller shows the error.
+// With photos, a matching file is named after the moment it was taken instead of the chosen
+// stamp; its file-system stamps are still read first, under the same error rule, and a file
+// without a usable date taken keeps its name.
 BatchSummary RunRenameBatch(BatchList& list, const BatchSettings& settings, FileServices& files,
                             const NamingContext& naming, PathSyntax syntax,
-                            BatchObserver* observer = nullptr);
+                            BatchObserver* observer = nullptr, PhotoDateService* photos = nullptr);
 
 }  // namespace velmora

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/batch/photo_date_service.h"
+#include "core/datetime/date_serial.h"
+
+namespace velmora {
+
+// The moment the photo at path was taken, as a DateSerial. No value when the service finds no
+// date, or when the date it finds is none that MakeDateSerial makes (a month 13, a 30 February):
+// whyNot then says why. Unlike a file-system stamp, a refused date taken raises nothing, since it
+// is the content of one file and says nothing about the batch.
+std::optional<DateSerial> GetPhotoDate(const std::string& path, PhotoDateService& photos,
+                                       std::string& whyNot);
+
+}  // namespace velmora

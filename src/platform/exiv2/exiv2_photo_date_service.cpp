@@ -1,0 +1,174 @@
+#include "platform/exiv2/exiv2_photo_date_service.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <exiv2/exiv2.hpp>
+#include <string_view>
+#include <utility>
+
+#include "platform/exiv2/date_taken_text.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr char kNoDate[] = "no date taken in its metadata";
+constexpr char kNotRegular[] = "not a regular file";
+constexpr char kNotAnImage[] = "not an image of a format exiv2 reads";
+constexpr char kUnreadable[] = "its metadata cannot be read";
+
+std::string SystemText(int errorNumber) {
+  char buffer[256] = {};
+  return ::strerror_r(errorNumber, buffer, sizeof buffer);
+}
+
+void DiscardLogMessage(int, const char*) {}
+
+// A descriptor that closes itself.
+class Descriptor {
+ public:
+  explicit Descriptor(int value) : value_(value) {}
+  ~Descriptor() {
+    if (value_ >= 0) {
+      ::close(value_);
+    }
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return value_; }
+
+ private:
+  int value_;
+};
+
+std::string Quoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
+
+// The text of a metadatum, or nothing when the file does not hold it.
+template <typename Data, typename Key>
+std::optional<std::string> TextOf(Data& data, const Key& key) {
+  const auto found = data.findKey(key);
+  if (found == data.end()) {
+    return std::nullopt;
+  }
+  return found->toString();
+}
+
+}  // namespace
+
+struct Exiv2PhotoDateService::Keys {
+  Exiv2::ExifKey DateTimeOriginal{"Exif.Photo.DateTimeOriginal"};
+  Exiv2::ExifKey SubSecTimeOriginal{"Exif.Photo.SubSecTimeOriginal"};
+  Exiv2::XmpKey XmpDateTimeOriginal{"Xmp.exif.DateTimeOriginal"};
+};
+
+Exiv2PhotoDateService::Exiv2PhotoDateService() {
+  // exiv2 writes its warnings about broken files to standard error by itself; the command
+  // reports each file once, in its own words.
+  Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+  Exiv2::LogMsg::setHandler(DiscardLogMessage);
+  // The XMP toolkit sets itself up on first use unless told before; once, here, is cheaper.
+  Exiv2::XmpParser::initialize();
+  // exiv2 0.27 builds the ISO base media reader but leaves it off until asked.
+  Exiv2::enableBMFF(true);
+  keys_ = std::make_unique<Keys>();
+}
+
+Exiv2PhotoDateService::~Exiv2PhotoDateService() = default;
+
+bool Exiv2PhotoDateService::ReadsBmff() {
+#ifdef EXV_ENABLE_BMFF
+  return true;
+#else
+  return false;
+#endif
+}
+
+std::optional<LocalStampFields> Exiv2PhotoDateService::TakenAt(const std::string& path,
+                                                               std::string& whyNot) {
+  if (path.find('\0') != std::string::npos) {
+    whyNot = SystemText(EINVAL);
+    return std::nullopt;
+  }
+  // O_NONBLOCK: a FIFO put in the file's place meanwhile must not hang the batch; fstat below
+  // refuses it before anything is read.
+  const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.Get() < 0) {
+    whyNot = SystemText(errno);
+    return std::nullopt;
+  }
+  struct stat info {};
+  if (::fstat(file.Get(), &info) != 0) {
+    whyNot = SystemText(errno);
+    return std::nullopt;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    whyNot = S_ISDIR(info.st_mode) ? SystemText(EISDIR) : std::string(kNotRegular);
+    return std::nullopt;
+  }
+  // exiv2 opens files by name; the name of the descriptor reaches the very file checked above.
+  const std::string opened = "/proc/self/fd/" + std::to_string(file.Get());
+
+  try {
+    Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(opened));
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
+    if (image.get() == nullptr) {
+      whyNot = kNotAnImage;
+      return std::nullopt;
+    }
+    image->readMetadata();
+
+    std::optional<std::string> unknown;  // the text of a date the camera did not know
+    if (const std::optional<std::string> exif =
+            TextOf(image->exifData(), keys_->DateTimeOriginal)) {
+      const std::string subSeconds =
+          TextOf(image->exifData(), keys_->SubSecTimeOriginal).value_or(std::string());
+      const exiv2::DateTakenReading reading = exiv2::ReadExifDateTime(*exif, subSeconds);
+      if (reading.Kind == exiv2::DateTakenKind::Date) {
+        return reading.Fields;
+      }
+      if (reading.Kind == exiv2::DateTakenKind::Other) {
+        whyNot = "its date taken " + Quoted(*exif) + " is not an Exif date and time";
+        return std::nullopt;
+      }
+      unknown = *exif;
+    }
+    if (const std::optional<std::string> xmp =
+            TextOf(image->xmpData(), keys_->XmpDateTimeOriginal)) {
+      const exiv2::DateTakenReading reading = exiv2::ReadXmpDateTime(*xmp);
+      if (reading.Kind == exiv2::DateTakenKind::Date) {
+        return reading.Fields;
+      }
+      if (reading.Kind == exiv2::DateTakenKind::Other) {
+        whyNot = "its date taken " + Quoted(*xmp) + " is not an XMP date and time";
+        return std::nullopt;
+      }
+      if (!unknown) {
+        unknown = *xmp;
+      }
+    }
+    whyNot = unknown ? "its date taken is empty or unknown (" + Quoted(*unknown) + ")"
+                     : std::string(kNoDate);
+  } catch (const Exiv2::AnyError& error) {
+    std::string text = error.what();
+    // exiv2 names the file by the name it opened; the user knows it by the listed path.
+    for (std::size_t at = text.find(opened); at != std::string::npos;
+         at = text.find(opened, at + path.size())) {
+      text.replace(at, opened.size(), path);
+    }
+    whyNot = std::string(kUnreadable) + ": " + text;
+  } catch (const std::exception& error) {
+    whyNot = std::string(kUnreadable) + ": " + error.what();
+  } catch (...) {
+    whyNot = kUnreadable;
+  }
+  return std::nullopt;
+}
+
+}  // namespace velmora

@@ -1,0 +1,189 @@
+#include "platform/exiv2/exiv2_photo_date_service.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/exiv2/photo_files.h"
+#include "platform/posix/test_files.h"
+
+namespace velmora {
+namespace {
+
+using testing::MakeJpeg;
+using testing::MakePhoto;
+using testing::PhotoFormat;
+using testing::ReadFile;
+using testing::TempFolder;
+using testing::WriteFile;
+
+constexpr char kDate[] = "Exif.Photo.DateTimeOriginal";
+constexpr char kSubSec[] = "Exif.Photo.SubSecTimeOriginal";
+constexpr char kXmpDate[] = "Xmp.exif.DateTimeOriginal";
+
+std::vector<std::int64_t> AsList(const LocalStampFields& f) {
+  return {f.Year, f.Month, f.Day, f.Hour, f.Minute, f.Second, f.Millisecond};
+}
+
+// Standard error of the process, caught in a file while a scope lasts.
+class CaughtStandardError {
+ public:
+  explicit CaughtStandardError(const std::string& path)
+      : path_(path), saved_(::dup(STDERR_FILENO)) {
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, STDERR_FILENO);
+    ::close(file);
+  }
+  ~CaughtStandardError() { Release(); }
+  CaughtStandardError(const CaughtStandardError&) = delete;
+  CaughtStandardError& operator=(const CaughtStandardError&) = delete;
+  std::string Release() {
+    if (saved_ >= 0) {
+      ::dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+      saved_ = -1;
+    }
+    return ReadFile(path_);
+  }
+
+ private:
+  std::string path_;
+  int saved_;
+};
+
+class Exiv2PhotoDateServiceTest : public ::testing::Test {
+ protected:
+  TempFolder folder;
+  Exiv2PhotoDateService photos;
+};
+
+TEST_F(Exiv2PhotoDateServiceTest, ReadsTheDateTakenOfEachFormat) {
+  struct Case {
+    const char* Name;
+    PhotoFormat Format;
+    testing::Metadata Metadata;
+    std::vector<std::int64_t> Expected;
+  };
+  const Case cases[] = {
+      {"exif.jpg", PhotoFormat::Jpeg, {{kDate, "2024:01:05 09:03:07"}}, {2024, 1, 5, 9, 3, 7, 0}},
+      {"subsec.jpg",
+       PhotoFormat::Jpeg,
+       {{kDate, "2024:01:05 09:03:07"}, {kSubSec, "042"}},
+       {2024, 1, 5, 9, 3, 7, 42}},
+      {"subsec7.jpg",
+       PhotoFormat::Jpeg,
+       {{kDate, "2024:01:05 09:03:07"}, {kSubSec, "7"}},
+       {2024, 1, 5, 9, 3, 7, 700}},
+      {"subsec5.jpg",
+       PhotoFormat::Jpeg,
+       {{kDate, "2024:01:05 09:03:07"}, {kSubSec, "12345"}},
+       {2024, 1, 5, 9, 3, 7, 123}},
+      {"exif.png",
+       PhotoFormat::Png,
+       {{kDate, "2023:12:31 23:59:59"}},
+       {2023, 12, 31, 23, 59, 59, 0}},
+      {"xmp.jpg",
+       PhotoFormat::Jpeg,
+       {{kXmpDate, "2024-07-01T12:00:00.25+02:00"}},
+       {2024, 7, 1, 12, 0, 0, 250}},
+      {"xmp.png",
+       PhotoFormat::Png,
+       {{kXmpDate, "2024-07-01T12:00:00Z"}},
+       {2024, 7, 1, 12, 0, 0, 0}},
+      // The Exif date wins over the XMP one; an unknown Exif date gives way to it.
+      {"both.jpg",
+       PhotoFormat::Jpeg,
+       {{kDate, "2024:01:05 09:03:07"}, {kXmpDate, "2020-01-01T00:00:00"}},
+       {2024, 1, 5, 9, 3, 7, 0}},
+      {"zeroed-exif.jpg",
+       PhotoFormat::Jpeg,
+       {{kDate, "0000:00:00 00:00:00"}, {kXmpDate, "2020-01-01T00:00:00"}},
+       {2020, 1, 1, 0, 0, 0, 0}},
+      // An offset tag is not applied.
+      {"offset.jpg",
+       PhotoFormat::Jpeg,
+       {{kDate, "2024:01:05 09:03:07"}, {"Exif.Photo.OffsetTimeOriginal", "+09:00"}},
+       {2024, 1, 5, 9, 3, 7, 0}},
+  };
+  for (const Case& c : cases) {
+    MakePhoto(folder / c.Name, c.Format, c.Metadata);
+    std::string whyNot;
+    const std::optional<LocalStampFields> taken = photos.TakenAt(folder / c.Name, whyNot);
+    ASSERT_TRUE(taken) << c.Name << ": " << whyNot;
+    EXPECT_EQ(AsList(*taken), c.Expected) << c.Name;
+  }
+}
+
+TEST_F(Exiv2PhotoDateServiceTest, AFileWithoutAUsableDateHasItsReasonAndExiv2StaysSilent) {
+  MakeJpeg(folder / "none.jpg", {{"Exif.Image.Make", "Velmora"}});
+  MakeJpeg(folder / "zeroed.jpg", {{kDate, "0000:00:00 00:00:00"}});
+  MakeJpeg(folder / "empty.jpg", {{kDate, ""}});
+  MakeJpeg(folder / "other.jpg", {{kDate, "5 January 2024"}});
+  MakeJpeg(folder / "xmp-day.jpg", {{kXmpDate, "2024-01-05"}});
+  MakeJpeg(folder / "whole.jpg", {{kDate, "2024:01:05 09:03:07"}, {"Exif.Image.Make", "V"}});
+  const std::string whole = ReadFile(folder / "whole.jpg");
+  WriteFile(folder / "truncated.jpg", whole.substr(0, 40));
+  std::mt19937 random(20240105);
+  std::string noise(4096, '\0');
+  for (char& byte : noise) {
+    byte = static_cast<char>(random());
+  }
+  WriteFile(folder / "noise.jpg", noise);
+  WriteFile(folder / "text.jpg", "not an image\n");
+  ASSERT_EQ(::mkfifo((folder / "fifo.jpg").c_str(), 0600), 0);
+  ::mkdir((folder / "folder.jpg").c_str(), 0700);
+
+  struct Case {
+    const char* Name;
+    std::string Reason;  // the start of it
+  };
+  const Case cases[] = {
+      {"none.jpg", "no date taken in its metadata"},
+      {"zeroed.jpg", "its date taken is empty or unknown ('0000:00:00 00:00:00')"},
+      {"empty.jpg", "its date taken is empty or unknown"},
+      {"other.jpg", "its date taken '5 January 2024' is not an Exif date and time"},
+      {"xmp-day.jpg", "its date taken '2024-01-05' is not an XMP date and time"},
+      {"truncated.jpg", "its metadata cannot be read: "},
+      {"noise.jpg", "not an image of a format exiv2 reads"},
+      {"text.jpg", "its metadata cannot be read: corrupted image metadata"},
+      {"fifo.jpg", "not a regular file"},
+      {"folder.jpg", "Is a directory"},
+      {"gone.jpg", "No such file or directory"},
+  };
+  CaughtStandardError caught(folder / "stderr");
+  for (const Case& c : cases) {
+    std::string whyNot;
+    EXPECT_FALSE(photos.TakenAt(folder / c.Name, whyNot)) << c.Name;
+    EXPECT_EQ(whyNot.substr(0, c.Reason.size()), c.Reason) << c.Name << ": " << whyNot;
+  }
+  EXPECT_EQ(caught.Release(), "");
+}
+
+TEST_F(Exiv2PhotoDateServiceTest, ExivErrorsNameTheListedPath) {
+  MakeJpeg(folder / "whole.jpg", {{kDate, "2024:01:05 09:03:07"}, {"Exif.Image.Make", "V"}});
+  const std::string whole = ReadFile(folder / "whole.jpg");
+  // Every cut of the file gives a date or a reason, never an error that leaves the service.
+  for (std::size_t size = 0; size < whole.size(); size += 7) {
+    WriteFile(folder / "cut.jpg", whole.substr(0, size));
+    std::string whyNot;
+    const std::optional<LocalStampFields> taken = photos.TakenAt(folder / "cut.jpg", whyNot);
+    EXPECT_TRUE(taken || !whyNot.empty()) << size;
+    EXPECT_EQ(whyNot.find("/proc/self/fd"), std::string::npos) << whyNot;
+  }
+}
+
+TEST(Exiv2PhotoDateServiceBuild, ReadsTheIsoBaseMediaFormats) {
+  // Debian's exiv2 0.27 is built with BMFF support (HEIF, AVIF, CR3).
+  EXPECT_TRUE(Exiv2PhotoDateService::ReadsBmff());
+}
+
+}  // namespace
+}  // namespace velmora
