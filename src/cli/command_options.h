@@ -20,7 +20,9 @@ struct CommandOptions {
   CommandMode Mode = CommandMode::Rename;
   BatchSettings Settings;
   bool DryRun = false;
-  std::vector<std::string> Files;      // the FILE arguments, in order
+  bool Taken = false;              // --taken: name after the date taken, not a file-system stamp
+  bool Recursive = false;          // -r: a folder given joins the batch with the files below it
+  std::vector<std::string> Files;  // the FILE arguments, in order
   std::vector<std::string> ListFiles;  // the --files-from lists, in order; "-" is standard input
   bool NulSeparated = false;           // --null: the lists hold NUL-ended paths
   std::string At;                      // the --at text

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "core/batch/file_services.h"
+#include "core/batch/folder_walker.h"
+#include "core/batch/photo_date_service.h"
 #include "core/naming/era_text_service.h"
 #include "core/path/path_split.h"
 #include "core/regional/locale_source.h"
@@ -21,6 +23,9 @@ class HostServices {
   virtual LocaleSource& Locale() = 0;
   virtual EraTextService& Eras() = 0;
   virtual PathSyntax Syntax() const = 0;
+  // The walk for --recursive, and the dates taken for --taken; null where this build has none.
+  virtual FolderWalker* Folders() = 0;
+  virtual PhotoDateService* PhotoDates() = 0;
   // Whether standard error is a terminal, where progress can be redrawn in place.
   virtual bool ErrorStreamIsTerminal() const = 0;
 };

@@ -1,9 +1,11 @@
 #include <unistd.h>
 
 #include "cli/host_services.h"
+#include "platform/exiv2/exiv2_photo_date_service.h"
 #include "platform/icu/icu_era_text_service.h"
 #include "platform/icu/icu_locale_source.h"
 #include "platform/posix/posix_file_services.h"
+#include "platform/posix/posix_folder_walker.h"
 
 namespace velmora::cli {
 
@@ -18,12 +20,22 @@ class PosixHostServices final : public HostServices {
   LocaleSource& Locale() override { return locale_; }
   EraTextService& Eras() override { return eras_; }
   PathSyntax Syntax() const override { return kPosixPathSyntax; }
+  FolderWalker* Folders() override { return &folders_; }
+  PhotoDateService* PhotoDates() override {
+    // exiv2 is set up only for a batch that asks for dates taken.
+    if (!photos_) {
+      photos_ = std::make_unique<Exiv2PhotoDateService>();
+    }
+    return photos_.get();
+  }
   bool ErrorStreamIsTerminal() const override { return ::isatty(STDERR_FILENO) == 1; }
 
  private:
   PosixFileServices files_;
   IcuLocaleSource locale_;
   IcuEraTextService eras_;
+  PosixFolderWalker folders_;
+  std::unique_ptr<Exiv2PhotoDateService> photos_;
 };
 
 }  // namespace

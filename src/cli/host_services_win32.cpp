@@ -48,6 +48,9 @@ class Win32HostServices final : public HostServices {
   LocaleSource& Locale() override { return locale_; }
   EraTextService& Eras() override { return eras_; }
   PathSyntax Syntax() const override { return kWindowsPathSyntax; }
+  // No exiv2 is built for Windows, and the walk is not written over the Windows calls yet.
+  FolderWalker* Folders() override { return nullptr; }
+  PhotoDateService* PhotoDates() override { return nullptr; }
 
   bool ErrorStreamIsTerminal() const override {
     DWORD mode = 0;

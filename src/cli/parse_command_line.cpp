@@ -32,6 +32,7 @@ constexpr OptionSpec kOptions[] = {
     {"--created", OptionKind::Flag},      {"--modified", OptionKind::Flag},
     {"--dry-run", OptionKind::Flag},      {"--null", OptionKind::Flag},
     {"--help", OptionKind::Flag},         {"--version", OptionKind::Flag},
+    {"--taken", OptionKind::Flag},        {"--recursive", OptionKind::Flag},
     {"--pattern", OptionKind::Valued},    {"--extensions", OptionKind::Valued},
     {"--files-from", OptionKind::Valued}, {"--at", OptionKind::Valued},
 };
@@ -70,6 +71,10 @@ std::variant<CommandOptions, UsageError> ParseCommandLine(const std::vector<std:
       options.Mode = CommandMode::Help;
       return options;
     }
+    if (arg == "-r") {
+      options.Recursive = true;
+      continue;
+    }
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
     const std::optional<OptionKind> kind = KindOf(name);
@@ -103,6 +108,10 @@ std::variant<CommandOptions, UsageError> ParseCommandLine(const std::vector<std:
     } else if (name == "--modified") {
       modified = true;
       options.Settings.Stamp = StampChoice::LastWrite;
+    } else if (name == "--taken") {
+      options.Taken = true;
+    } else if (name == "--recursive") {
+      options.Recursive = true;
     } else if (name == "--dry-run") {
       options.DryRun = true;
     } else if (name == "--null") {
@@ -123,9 +132,13 @@ std::variant<CommandOptions, UsageError> ParseCommandLine(const std::vector<std:
   if (created && modified) {
     return UsageError{"--created and --modified exclude each other"};
   }
+  if (options.Taken && (created || modified)) {
+    return UsageError{"--taken excludes --created and --modified"};
+  }
   if (atGiven) {
     if (created || modified || extensionsGiven || options.DryRun || options.NulSeparated ||
-        !options.Files.empty() || !options.ListFiles.empty()) {
+        options.Taken || options.Recursive || !options.Files.empty() ||
+        !options.ListFiles.empty()) {
       return UsageError{"--at takes no files and no option but --pattern"};
     }
     options.Mode = CommandMode::Format;
@@ -150,6 +163,11 @@ renamed over an existing one. Paths are taken byte for byte, in the order given.
 
   --created            name after the creation (birth) stamp
   --modified           name after the last-write stamp (the default)
+  --taken              name after the date the photo was taken, from its metadata (Exif
+                       DateTimeOriginal with SubSecTimeOriginal, else XMP exif:DateTimeOriginal,
+                       in every format exiv2 reads, HEIF and AVIF included): the camera's clock
+                       as written, no time zone applied (an offset tag is not used); a file
+                       without a usable date keeps its name
   --pattern TEXT       the date-time pattern (default "yyyymmddhhnnss"; empty means "c")
   --extensions LIST    the extensions to rename, comma-separated, without the dot, case for
                        case (default "bmp,jpg,png")
@@ -157,6 +175,10 @@ renamed over an existing one. Paths are taken byte for byte, in the order given.
   --files-from FILE    also take the paths listed in FILE, one a line ("-" for standard input),
                        after the FILE arguments
   --null               the lists of --files-from end each path with a NUL byte, not a newline
+  -r, --recursive      a folder given (as FILE or in a list) joins with every file below it,
+                       depth first, the entries of each folder in byte order of their names;
+                       symbolic links to folders are not followed (without -r a folder is
+                       passed over)
   --at TEXT            print what the pattern makes of the local date-time TEXT, and exit
   -h, --help           show this help and exit
       --version        show the version and exit
@@ -164,6 +186,12 @@ renamed over an existing one. Paths are taken byte for byte, in the order given.
 Each renamed file is shown as "OLD -> NEW" on standard output, each matching file that keeps
 its name on standard error with the reason, and a last line counts the files renamed, kept and
 passed over (their extension is not in the list).
+
+A folder that cannot be read is named on standard error, and the rest goes on.
+
+Examples:
+  velmora-rename --taken -r --extensions jpg,JPG,heic,cr2 ~/Pictures/import
+  velmora-rename --dry-run --taken --pattern "yyyy-mm-dd hh.nn.ss.zzz" IMG_0001.JPG
 
 Exit status: 0 when every file was handled (files that keep their name are no error), 1 when
 an error ended the batch (files before it stay renamed), 2 for a usage error.

@@ -47,6 +47,32 @@ int FormatAt(const CommandOptions& options, const NamingContext& naming, std::os
   }
 }
 
+// Takes what a walk finds into the batch list; a folder it cannot read is named on err.
+class WalkIntoList final : public WalkVisitor {
+ public:
+  WalkIntoList(VectorBatchList& list, std::ostream& err) : list_(list), err_(err) {}
+  void Found(const std::string& path) override { list_.Append(path); }
+  void Unreadable(const std::string& folder, const std::string& whyNot) override {
+    err_ << kProgram << ": cannot read the folder " << folder << ": " << whyNot << '\n';
+  }
+
+ private:
+  VectorBatchList& list_;
+  std::ostream& err_;
+};
+
+// Each folder among paths in its place by the files below it; every other path as it is.
+VectorBatchList Walked(const VectorBatchList& paths, FolderWalker& folders, std::ostream& err) {
+  VectorBatchList list;
+  WalkIntoList into(list, err);
+  for (const std::string& path : paths.Entries()) {
+    if (!folders.Walk(path, into)) {
+      list.Append(path);
+    }
+  }
+  return list;
+}
+
 // The batch list of the command: the FILE arguments, then the paths of each list.
 std::optional<VectorBatchList> CollectPaths(const CommandOptions& options, std::istream& in,
                                             std::ostream& err) {
@@ -69,9 +95,21 @@ std::optional<VectorBatchList> CollectPaths(const CommandOptions& options, std::
 
 int Rename(const CommandOptions& options, HostServices& host, const NamingContext& naming,
            std::istream& in, std::ostream& out, std::ostream& err) {
+  // What this build cannot do is refused before any file is looked at.
+  PhotoDateService* photos = options.Taken ? host.PhotoDates() : nullptr;
+  if (options.Taken && photos == nullptr) {
+    return Usage(err, "--taken is not available in this build (it has no exiv2)");
+  }
+  FolderWalker* folders = options.Recursive ? host.Folders() : nullptr;
+  if (options.Recursive && folders == nullptr) {
+    return Usage(err, "--recursive is not available in this build");
+  }
   std::optional<VectorBatchList> list = CollectPaths(options, in, err);
   if (!list) {
     return kExitUsage;
+  }
+  if (folders != nullptr) {
+    list = Walked(*list, *folders, err);
   }
   DryRunFileServices dryRun(host);
   FileServices& files = options.DryRun ? static_cast<FileServices&>(dryRun) : host.Files();
@@ -79,7 +117,7 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
 
   int status = kExitDone;
   try {
-    RunRenameBatch(*list, options.Settings, files, naming, host.Syntax(), &report);
+    RunRenameBatch(*list, options.Settings, files, naming, host.Syntax(), &report, photos);
   } catch (const Exception& error) {
     report.EndProgress();
     err << kProgram << ": the batch stopped at " << list->Entry(report.Handled())

@@ -38,8 +38,9 @@ inline int StatusOf(pid_t child) {
   return WEXITSTATUS(status);
 }
 
+// inChild, when given, runs in the child just before the program starts.
 inline CommandResult RunProgram(const std::string& program, std::vector<std::string> args,
-                                const std::string& input = {}) {
+                                const std::string& input = {}, void (*inChild)() = nullptr) {
   TempFolder streams;
   WriteFile(streams / "in", input);
   const std::string in = streams / "in";
@@ -54,6 +55,9 @@ inline CommandResult RunProgram(const std::string& program, std::vector<std::str
     if (inFd < 0 || outFd < 0 || errFd < 0 || ::dup2(inFd, 0) < 0 || ::dup2(outFd, 1) < 0 ||
         ::dup2(errFd, 2) < 0) {
       ::_exit(127);
+    }
+    if (inChild != nullptr) {
+      inChild();
     }
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
