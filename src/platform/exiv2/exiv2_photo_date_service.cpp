@@ -116,8 +116,12 @@ std::optional<LocalStampFields> Exiv2PhotoDateService::TakenAt(const std::string
   const std::string opened = "/proc/self/fd/" + std::to_string(file.Get());
 
   try {
+    // exiv2 0.27 hands its objects over in std::auto_ptr, which C++17 deprecates.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(opened));
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
+#pragma GCC diagnostic pop
     if (image.get() == nullptr) {
       whyNot = kNotAnImage;
       return std::nullopt;

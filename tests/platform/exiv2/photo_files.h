@@ -20,7 +20,11 @@ using Metadata = std::vector<std::pair<std::string, std::string>>;  // key, valu
 inline void MakePhoto(const std::string& path, PhotoFormat format, const Metadata& metadata) {
   const int type = format == PhotoFormat::Jpeg ? Exiv2::ImageType::jpeg : Exiv2::ImageType::png;
   try {
+    // exiv2 0.27 hands its objects over in std::auto_ptr, which C++17 deprecates.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::create(type, path);
+#pragma GCC diagnostic pop
     for (const auto& [key, value] : metadata) {
       if (key.rfind("Xmp.", 0) == 0) {
         image->xmpData()[key] = value;
