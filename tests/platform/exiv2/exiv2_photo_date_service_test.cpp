@@ -180,9 +180,14 @@ TEST_F(Exiv2PhotoDateServiceTest, ExivErrorsNameTheListedPath) {
   }
 }
 
-TEST(Exiv2PhotoDateServiceBuild, ReadsTheIsoBaseMediaFormats) {
-  // Debian's exiv2 0.27 is built with BMFF support (HEIF, AVIF, CR3).
-  EXPECT_TRUE(Exiv2PhotoDateService::ReadsBmff());
+TEST_F(Exiv2PhotoDateServiceTest, ReadsTheIsoBaseMediaFormats) {
+  // Debian's exiv2 0.27 is built with BMFF support (HEIF, AVIF, CR3), off until it is asked for.
+  ASSERT_TRUE(Exiv2PhotoDateService::ReadsBmff());
+  testing::MakeHeif(folder / "photo.heic", {{kDate, "2024:01:05 09:03:07"}, {kSubSec, "5"}});
+  std::string whyNot;
+  const std::optional<LocalStampFields> taken = photos.TakenAt(folder / "photo.heic", whyNot);
+  ASSERT_TRUE(taken) << whyNot;
+  EXPECT_EQ(AsList(*taken), (std::vector<std::int64_t>{2024, 1, 5, 9, 3, 7, 500}));
 }
 
 }  // namespace
