@@ -10,6 +10,7 @@
 #include <exiv2/exiv2.hpp>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/exiv2/date_taken_text.h"
 
@@ -29,6 +30,31 @@ std::string SystemText(int errorNumber) {
 
 void DiscardLogMessage(int, const char*) {}
 
+// Files up to this size are read whole; a JPEG's metadata lies in its first 128 KiB or so.
+constexpr off_t kReadWhole = off_t{1} << 20;
+
+// Reads up to size bytes of the file open as descriptor into buffer, fewer when it has shrunk
+// since. False on a read error, with errno set.
+bool ReadWhole(int descriptor, std::size_t size, std::vector<Exiv2::byte>& buffer) {
+  buffer.resize(size);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::read(descriptor, buffer.data() + done, size - done);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return false;
+    }
+    if (got == 0) {
+      break;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  buffer.resize(done);
+  return true;
+}
+
 // A descriptor that closes itself.
 class Descriptor {
  public:
@@ -47,7 +73,13 @@ class Descriptor {
 };
 
 std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  // Built by appending: GCC 12 at -O3 sees a false overlap in "'" + std::string (-Wrestrict).
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '\'';
+  quoted += text;
+  quoted += '\'';
+  return quoted;
 }
 
 // The text of a metadatum, or nothing when the file does not hold it.
@@ -114,12 +146,22 @@ std::optional<LocalStampFields> Exiv2PhotoDateService::TakenAt(const std::string
   }
   // exiv2 opens files by name; the name of the descriptor reaches the very file checked above.
   const std::string opened = "/proc/self/fd/" + std::to_string(file.Get());
+  const bool small = info.st_size <= kReadWhole;
 
   try {
+    // A small file is read in one go and parsed from memory, which saves exiv2's own opens,
+    // seeks and reads (most of the time a photo of a few hundred kilobytes takes). A big one
+    // (a raw file) is left to exiv2's file reader, which touches only the parts it needs.
+    if (small && !ReadWhole(file.Get(), static_cast<std::size_t>(info.st_size), buffer_)) {
+      whyNot = SystemText(errno);
+      return std::nullopt;
+    }
     // exiv2 0.27 hands its objects over in std::auto_ptr, which C++17 deprecates.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(opened));
+    Exiv2::BasicIo::AutoPtr io(small ? static_cast<Exiv2::BasicIo*>(new Exiv2::MemIo(
+                                           buffer_.data(), static_cast<long>(buffer_.size())))
+                                     : new Exiv2::FileIo(opened));
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
 #pragma GCC diagnostic pop
     if (image.get() == nullptr) {

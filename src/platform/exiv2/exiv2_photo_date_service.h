@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/batch/photo_date_service.h"
 
@@ -29,6 +30,7 @@ class Exiv2PhotoDateService final : public PhotoDateService {
  private:
   struct Keys;
   std::unique_ptr<Keys> keys_;
+  std::vector<unsigned char> buffer_;  // the bytes of the last small file, kept for the next
 };
 
 }  // namespace velmora

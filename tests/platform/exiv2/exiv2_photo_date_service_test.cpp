@@ -180,6 +180,23 @@ TEST_F(Exiv2PhotoDateServiceTest, ExivErrorsNameTheListedPath) {
   }
 }
 
+TEST_F(Exiv2PhotoDateServiceTest, ABigFileIsReadInPlaceAndNamedByItsPathInErrors) {
+  // Past a megabyte the file is left to exiv2's own file reader instead of read whole.
+  MakeJpeg(folder / "big.jpg", {{kDate, "2024:01:05 09:03:07"}, {kSubSec, "9"}});
+  const std::string photo = ReadFile(folder / "big.jpg");
+  WriteFile(folder / "big.jpg", photo + std::string(3 << 20, '\0'));
+  // exiv2 finds no marker in the middle of a big file of zeros after a JPEG start.
+  WriteFile(folder / "broken.jpg", photo.substr(0, 2) + std::string(3 << 20, '\0'));
+
+  std::string whyNot;
+  const std::optional<LocalStampFields> taken = photos.TakenAt(folder / "big.jpg", whyNot);
+  ASSERT_TRUE(taken) << whyNot;
+  EXPECT_EQ(AsList(*taken), (std::vector<std::int64_t>{2024, 1, 5, 9, 3, 7, 900}));
+  EXPECT_FALSE(photos.TakenAt(folder / "broken.jpg", whyNot));
+  EXPECT_EQ(whyNot.rfind("its metadata cannot be read: ", 0), 0U) << whyNot;
+  EXPECT_EQ(whyNot.find("/proc/self/fd"), std::string::npos) << whyNot;
+}
+
 TEST_F(Exiv2PhotoDateServiceTest, ReadsTheIsoBaseMediaFormats) {
   // Debian's exiv2 0.27 is built with BMFF support (HEIF, AVIF, CR3), off until it is asked for.
   ASSERT_TRUE(Exiv2PhotoDateService::ReadsBmff());
