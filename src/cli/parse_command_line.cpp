@@ -191,7 +191,7 @@ A folder that cannot be read is named on standard error, and the rest goes on.
 
 Examples:
   velmora-rename --taken -r --extensions jpg,JPG,heic,cr2 ~/Pictures/import
-  velmora-rename --dry-run --taken --pattern "yyyy-mm-dd hh.nn.ss.zzz" IMG_0001.JPG
+  velmora-rename --dry-run --taken --extensions JPG --pattern "yyyy-mm-dd hh.nn.ss.zzz" A.JPG
 
 Exit status: 0 when every file was handled (files that keep their name are no error), 1 when
 an error ended the batch (files before it stay renamed), 2 for a usage error.
