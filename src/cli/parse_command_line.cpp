@@ -177,8 +177,8 @@ renamed over an existing one. Paths are taken byte for byte, in the order given.
   --null               the lists of --files-from end each path with a NUL byte, not a newline
   -r, --recursive      a folder given (as FILE or in a list) joins with every file below it,
                        depth first, the entries of each folder in byte order of their names;
-                       symbolic links to folders are not followed (without -r a folder is
-                       passed over)
+                       symbolic links to folders are not followed (without -r no folder is
+                       entered)
   --at TEXT            print what the pattern makes of the local date-time TEXT, and exit
   -h, --help           show this help and exit
       --version        show the version and exit
