@@ -86,10 +86,12 @@ TEST_F(Exiv2PhotoDateServiceTest, ReadsTheDateTakenOfEachFormat) {
        PhotoFormat::Jpeg,
        {{kDate, "2024:01:05 09:03:07"}, {kSubSec, "12345"}},
        {2024, 1, 5, 9, 3, 7, 123}},
+      // exiv2 writes a PNG's Exif into a text chunk; cameras write an eXIf chunk.
       {"exif.png",
        PhotoFormat::Png,
        {{kDate, "2023:12:31 23:59:59"}},
        {2023, 12, 31, 23, 59, 59, 0}},
+      {"exif-chunk.png", PhotoFormat::Png, {}, {2024, 1, 5, 9, 3, 7, 0}},
       {"xmp.jpg",
        PhotoFormat::Jpeg,
        {{kXmpDate, "2024-07-01T12:00:00.25+02:00"}},
@@ -113,8 +115,11 @@ TEST_F(Exiv2PhotoDateServiceTest, ReadsTheDateTakenOfEachFormat) {
        {{kDate, "2024:01:05 09:03:07"}, {"Exif.Photo.OffsetTimeOriginal", "+09:00"}},
        {2024, 1, 5, 9, 3, 7, 0}},
   };
+  testing::MakePngWithExifChunk(folder / "exif-chunk.png", {{kDate, "2024:01:05 09:03:07"}});
   for (const Case& c : cases) {
-    MakePhoto(folder / c.Name, c.Format, c.Metadata);
+    if (c.Name != std::string("exif-chunk.png")) {
+      MakePhoto(folder / c.Name, c.Format, c.Metadata);
+    }
     std::string whyNot;
     const std::optional<LocalStampFields> taken = photos.TakenAt(folder / c.Name, whyNot);
     ASSERT_TRUE(taken) << c.Name << ": " << whyNot;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exiv2/exiv2.hpp>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -63,7 +64,49 @@ inline std::string FullBox(const std::string& type, int version, const std::stri
   return Box(type, BigEndian(static_cast<std::uint64_t>(version), 1) + BigEndian(0, 3) + payload);
 }
 
+inline std::uint32_t Crc32(const std::string& bytes) {
+  std::uint32_t crc = 0xFFFFFFFFU;
+  for (const char byte : bytes) {
+    crc ^= static_cast<unsigned char>(byte);
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = (crc >> 1) ^ (0xEDB88320U & (0U - (crc & 1U)));
+    }
+  }
+  return ~crc;
+}
+
+// The TIFF block that exiv2 encodes from the Exif keys given.
+inline std::string TiffBlock(const Metadata& exifKeys) {
+  Exiv2::ExifData exif;
+  for (const auto& [key, value] : exifKeys) {
+    exif[key] = value;
+  }
+  Exiv2::Blob tiff;
+  Exiv2::ExifParser::encode(tiff, Exiv2::littleEndian, exif);
+  return std::string(tiff.begin(), tiff.end());
+}
+
 }  // namespace detail
+
+// A PNG that carries its Exif in an eXIf chunk, as PNG 1.5 and cameras write it (exiv2's own
+// writer puts it in a text chunk instead): exiv2's blank PNG with the chunk after its IHDR.
+inline void MakePngWithExifChunk(const std::string& path, const Metadata& exifKeys) {
+  MakePhoto(path, PhotoFormat::Png, {});
+  std::string png;
+  {
+    std::ifstream in(path, std::ios::binary);
+    png.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::string chunk = "eXIf" + detail::TiffBlock(exifKeys);
+  const std::string eXIf =
+      detail::BigEndian(chunk.size() - 4, 4) + chunk + detail::BigEndian(detail::Crc32(chunk), 4);
+  constexpr std::size_t kAfterIhdr = 8 + 4 + 4 + 13 + 4;  // signature, IHDR length, type, data, CRC
+  std::ofstream out(path, std::ios::binary);
+  out << png.substr(0, kAfterIhdr) << eXIf << png.substr(kAfterIhdr);
+  if (!out) {
+    throw std::runtime_error("cannot write " + path);
+  }
+}
 
 // The smallest HEIF file that carries an Exif block as HEIF stores one: an item of type "Exif"
 // (item 1, the primary) whose data, found through iloc in mdat, is the offset of the TIFF header,
@@ -73,14 +116,8 @@ inline void MakeHeif(const std::string& path, const Metadata& exifKeys) {
   using detail::BigEndian;
   using detail::Box;
   using detail::FullBox;
-  Exiv2::ExifData exif;
-  for (const auto& [key, value] : exifKeys) {
-    exif[key] = value;
-  }
-  Exiv2::Blob tiff;
-  Exiv2::ExifParser::encode(tiff, Exiv2::littleEndian, exif);
   const std::string item =
-      BigEndian(6, 4) + std::string("Exif\0\0", 6) + std::string(tiff.begin(), tiff.end());
+      BigEndian(6, 4) + std::string("Exif\0\0", 6) + detail::TiffBlock(exifKeys);
 
   const std::string ftyp = Box("ftyp", "heic" + BigEndian(0, 4) + "mif1heic");
   const std::string hdlr =
