@@ -149,9 +149,9 @@ std::optional<LocalStampFields> Exiv2PhotoDateService::TakenAt(const std::string
   const bool small = info.st_size <= kReadWhole;
 
   try {
-    // A small file is read in one go and parsed from memory, which saves exiv2's own opens,
-    // seeks and reads (most of the time a photo of a few hundred kilobytes takes). A big one
-    // (a raw file) is left to exiv2's file reader, which touches only the parts it needs.
+    // A small file is read in one go and parsed from memory: exiv2's own opens, seeks and
+    // reads are most of what a small photo costs. A big one (a raw file) is left to exiv2's
+    // file reader, which touches only the parts it needs.
     if (small && !ReadWhole(file.Get(), static_cast<std::size_t>(info.st_size), buffer_)) {
       whyNot = SystemText(errno);
       return std::nullopt;

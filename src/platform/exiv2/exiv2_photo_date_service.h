@@ -12,7 +12,7 @@ namespace velmora {
 // The date taken as exiv2 reads it from any format it knows (JPEG, PNG, TIFF and the raw formats,
 // HEIF, AVIF and CR3 where the library was built with BMFF support): Exif.Photo.DateTimeOriginal
 // with Exif.Photo.SubSecTimeOriginal as its fraction, else Xmp.exif.DateTimeOriginal. Only a
-// regular file is read, the one whose type was checked even if its name is swapped meanwhile. All
+// regular file is read: the one opened and checked, even if its name is swapped meanwhile. All
 // that exiv2 raises becomes a reason, and its own log messages are silenced for the life of the
 // process.
 class Exiv2PhotoDateService final : public PhotoDateService {
