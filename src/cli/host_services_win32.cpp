@@ -11,7 +11,7 @@ namespace velmora::cli {
 namespace {
 
 MoveOutcome Refused(DWORD code) {
-  return MoveOutcome{false, win32::SystemErrorText(code)};
+  return MoveOutcome{false, win32::SystemErrorText(code), code == ERROR_ALREADY_EXISTS};
 }
 
 class Win32HostServices final : public HostServices {

@@ -34,6 +34,8 @@ constexpr OptionSpec kOptions[] = {
     {"--help", OptionKind::Flag},         {"--version", OptionKind::Flag},
     {"--pattern", OptionKind::Valued},    {"--extensions", OptionKind::Valued},
     {"--files-from", OptionKind::Valued}, {"--at", OptionKind::Valued},
+    {"--on-collision", OptionKind::Valued}, {"--journal", OptionKind::Valued},
+    {"--no-journal", OptionKind::Flag},     {"--undo", OptionKind::Flag},
 };
 
 std::optional<OptionKind> KindOf(std::string_view name) {
@@ -54,6 +56,9 @@ std::variant<CommandOptions, UsageError> ParseCommandLine(const std::vector<std:
   bool modified = false;
   bool extensionsGiven = false;
   bool atGiven = false;
+  bool undo = false;
+  bool collisionGiven = false;
+  bool patternGiven = false;
 
   for (std::size_t index = 0; index < args.size(); ++index) {
     const std::string& arg = args[index];
@@ -108,6 +113,7 @@ std::variant<CommandOptions, UsageError> ParseCommandLine(const std::vector<std:
     } else if (name == "--null") {
       options.NulSeparated = true;
     } else if (name == "--pattern") {
+      patternGiven = true;
       options.Settings.Pattern = value;
     } else if (name == "--extensions") {
       extensionsGiven = true;
@@ -117,6 +123,22 @@ std::variant<CommandOptions, UsageError> ParseCommandLine(const std::vector<std:
     } else if (name == "--at") {
       atGiven = true;
       options.At = value;
+    } else if (name == "--on-collision") {
+      collisionGiven = true;
+      if (value != "keep" && value != "suffix") {
+        return UsageError{"--on-collision wants 'keep' or 'suffix', not '" + value + "'"};
+      }
+      options.Settings.OnCollision =
+          value == "suffix" ? CollisionChoice::Suffix : CollisionChoice::Keep;
+    } else if (name == "--journal") {
+      if (value.empty()) {
+        return UsageError{"--journal needs a file name"};
+      }
+      options.Journal = value;
+    } else if (name == "--no-journal") {
+      options.NoJournal = true;
+    } else if (name == "--undo") {
+      undo = true;
     }
   }
 
@@ -125,10 +147,23 @@ std::variant<CommandOptions, UsageError> ParseCommandLine(const std::vector<std:
   }
   if (atGiven) {
     if (created || modified || extensionsGiven || options.DryRun || options.NulSeparated ||
+        undo || collisionGiven || options.NoJournal || !options.Journal.empty() ||
         !options.Files.empty() || !options.ListFiles.empty()) {
       return UsageError{"--at takes no files and no option but --pattern"};
     }
     options.Mode = CommandMode::Format;
+    return options;
+  }
+  if (options.NoJournal && !options.Journal.empty()) {
+    return UsageError{"--journal and --no-journal exclude each other"};
+  }
+  if (undo) {
+    if (created || modified || extensionsGiven || collisionGiven || options.NoJournal ||
+        options.NulSeparated || patternGiven ||
+        !options.Files.empty() || !options.ListFiles.empty()) {
+      return UsageError{"--undo takes no files and no option but --dry-run and --journal"};
+    }
+    options.Mode = CommandMode::Undo;
     return options;
   }
   if (options.NulSeparated && options.ListFiles.empty()) {
