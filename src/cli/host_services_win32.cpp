@@ -49,6 +49,11 @@ class Win32HostServices final : public HostServices {
   EraTextService& Eras() override { return eras_; }
   PathSyntax Syntax() const override { return kWindowsPathSyntax; }
 
+  // The journal and --undo are the Linux command's; here every run renames without a record.
+  std::unique_ptr<JournalFile> OpenJournal(const std::string&, bool, std::string&) override {
+    return nullptr;
+  }
+
   bool ErrorStreamIsTerminal() const override {
     DWORD mode = 0;
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;

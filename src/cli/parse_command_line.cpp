@@ -29,11 +29,11 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"--created", OptionKind::Flag},      {"--modified", OptionKind::Flag},
-    {"--dry-run", OptionKind::Flag},      {"--null", OptionKind::Flag},
-    {"--help", OptionKind::Flag},         {"--version", OptionKind::Flag},
-    {"--pattern", OptionKind::Valued},    {"--extensions", OptionKind::Valued},
-    {"--files-from", OptionKind::Valued}, {"--at", OptionKind::Valued},
+    {"--created", OptionKind::Flag},        {"--modified", OptionKind::Flag},
+    {"--dry-run", OptionKind::Flag},        {"--null", OptionKind::Flag},
+    {"--help", OptionKind::Flag},           {"--version", OptionKind::Flag},
+    {"--pattern", OptionKind::Valued},      {"--extensions", OptionKind::Valued},
+    {"--files-from", OptionKind::Valued},   {"--at", OptionKind::Valued},
     {"--on-collision", OptionKind::Valued}, {"--journal", OptionKind::Valued},
     {"--no-journal", OptionKind::Flag},     {"--undo", OptionKind::Flag},
 };
@@ -146,9 +146,9 @@ std::variant<CommandOptions, UsageError> ParseCommandLine(const std::vector<std:
     return UsageError{"--created and --modified exclude each other"};
   }
   if (atGiven) {
-    if (created || modified || extensionsGiven || options.DryRun || options.NulSeparated ||
-        undo || collisionGiven || options.NoJournal || !options.Journal.empty() ||
-        !options.Files.empty() || !options.ListFiles.empty()) {
+    if (created || modified || extensionsGiven || options.DryRun || options.NulSeparated || undo ||
+        collisionGiven || options.NoJournal || !options.Journal.empty() || !options.Files.empty() ||
+        !options.ListFiles.empty()) {
       return UsageError{"--at takes no files and no option but --pattern"};
     }
     options.Mode = CommandMode::Format;
@@ -159,8 +159,8 @@ std::variant<CommandOptions, UsageError> ParseCommandLine(const std::vector<std:
   }
   if (undo) {
     if (created || modified || extensionsGiven || collisionGiven || options.NoJournal ||
-        options.NulSeparated || patternGiven ||
-        !options.Files.empty() || !options.ListFiles.empty()) {
+        options.NulSeparated || patternGiven || !options.Files.empty() ||
+        !options.ListFiles.empty()) {
       return UsageError{"--undo takes no files and no option but --dry-run and --journal"};
     }
     options.Mode = CommandMode::Undo;
@@ -177,6 +177,7 @@ std::variant<CommandOptions, UsageError> ParseCommandLine(const std::vector<std:
 
 std::string HelpText() {
   return R"(Usage: velmora-rename [OPTION]... [--] FILE...
+       velmora-rename [--dry-run] [--journal FILE] --undo
        velmora-rename [--pattern TEXT] --at "YYYY-MM-DD hh:mm:ss[.zzz]"
 
 Renames every FILE whose extension is in the list, in its own folder, after one of its time
@@ -189,6 +190,14 @@ renamed over an existing one. Paths are taken byte for byte, in the order given.
   --extensions LIST    the extensions to rename, comma-separated, without the dot, case for
                        case (default "bmp,jpg,png")
   --dry-run            show what would be renamed and change nothing
+  --on-collision WHAT  a file whose new name is taken: "keep" keeps its own name (the default;
+                       the first file wins), "suffix" gives it the first free name of NAME-1.EXT,
+                       NAME-2.EXT, ... (an existing one is passed over, never replaced)
+  --journal FILE       record the moves in FILE instead of the journal
+  --no-journal         record nothing
+  --undo               move the files of the journal's last run that is not undone back to
+                       their old names, newest first; the undo itself cannot be undone, and a
+                       second --undo takes the run before
   --files-from FILE    also take the paths listed in FILE, one a line ("-" for standard input),
                        after the FILE arguments
   --null               the lists of --files-from end each path with a NUL byte, not a newline
@@ -200,8 +209,15 @@ Each renamed file is shown as "OLD -> NEW" on standard output, each matching fil
 its name on standard error with the reason, and a last line counts the files renamed, kept and
 passed over (their extension is not in the list).
 
+Each move is in the journal before it is made, $XDG_STATE_HOME/velmora/journal by default
+(~/.local/state/velmora/journal), so --undo brings back the files of a run that was killed
+half way too; --dry-run records nothing. An undo shows each file it moves back as "NEW -> OLD";
+a file whose old name is taken since, or that is no longer at its new name, stays where it is,
+with the reason on standard error. The Windows build keeps no journal and has no --undo.
+
 Exit status: 0 when every file was handled (files that keep their name are no error), 1 when
-an error ended the batch (files before it stay renamed), 2 for a usage error.
+an error ended the batch (files before it stay renamed) or --undo found nothing to undo, 2 for
+a usage error.
 )";
 }
 

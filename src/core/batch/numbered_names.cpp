@@ -10,8 +10,8 @@ constexpr char kBearsNumberedName[] = "the file bears a numbered form of its new
 
 }  // namespace
 
-MoveOutcome NumberedNames::Move(FileServices& files, const std::string& path,
-                                std::string& newPath, std::size_t stemSize) {
+MoveOutcome NumberedNames::Move(FileServices& files, const std::string& path, std::string& newPath,
+                                std::size_t stemSize) {
   // The number lives in the map, so what this file tried is not tried again by the next one.
   std::uint64_t& number = next_.try_emplace(newPath, 1).first->second;
   const std::string_view stem = std::string_view(newPath).substr(0, stemSize);

@@ -382,8 +382,8 @@ TEST_F(RenameBatchOnFiles, SuffixKeepsFilesThatBearTheirNamesAlready) {
   for (const std::string& file : {name + ".jpg", name + "-1.jpg", name + "-2.jpg"}) {
     MakeFile(folder / file, kJan5, file);
   }
-  VectorBatchList list({folder / (name + ".jpg"), folder / (name + "-1.jpg"),
-                        folder / (name + "-2.jpg")});
+  VectorBatchList list(
+      {folder / (name + ".jpg"), folder / (name + "-1.jpg"), folder / (name + "-2.jpg")});
 
   const BatchSummary summary = Run(list);
 
