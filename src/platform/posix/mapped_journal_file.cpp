@@ -123,6 +123,12 @@ class MappedJournalRegion final : public JournalRegion {
       whyNot = SystemErrorText(errno);
       return false;
     }
+    // A full chunk that is still the last of the file is cut to what it holds, so the next one
+    // follows without padding between them.
+    if (chunk_ != nullptr && static_cast<std::uint64_t>(info.st_size) == chunkStart_ + capacity_ &&
+        ::ftruncate(file_.descriptor_, static_cast<off_t>(chunkStart_ + used_)) == 0) {
+      info.st_size = static_cast<off_t>(chunkStart_ + used_);
+    }
     const auto start = static_cast<std::uint64_t>(info.st_size);
     const int error =
         ::posix_fallocate(file_.descriptor_, static_cast<off_t>(start), static_cast<off_t>(wanted));
