@@ -9,8 +9,9 @@
 # every round, so neither always runs on a warmer cache), then 1,000 and 10,000 files of one
 # second with --on-collision suffix. Only the command's own run is timed; the files are made
 # before it. The journal is one file for the whole sitting, as a user's is. Prints every round
-# and the medians: the journal's ratio (goal at most 1.05) and the suffix option's time per file
-# at both sizes (linear when the two are close).
+# and the medians: the journal's ratio (goal at most 1.05), by the wall clock and by processor
+# time, and the suffix option's time per thousand files at both sizes (linear when the two are
+# close).
 set -euo pipefail
 export LC_ALL=C
 
@@ -41,50 +42,53 @@ make_files() {
     }' "$1" "$2" "$3"
 }
 
-# timed FOLDER ARG...: runs the program over FOLDER.list and prints its seconds.
+# timed FOLDER ARG...: runs the program over FOLDER.list and prints its wall-clock seconds and
+# its processor seconds (user and system), the second less disturbed by a busy machine.
 timed() {
   local folder=$1
   shift
-  local start end
-  start=$(date +%s%N)
-  "$program" "$@" --files-from "$folder.list" >/dev/null
-  end=$(date +%s%N)
+  local TIMEFORMAT='%R %U %S' times
+  times=$({ time "$program" "$@" --files-from "$folder.list" >/dev/null 2>&1; } 2>&1)
   rm -rf "$folder" "$folder.list"
-  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f\n", ns / 1e9 }'
+  awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' <<<"$times"
 }
 
 median() {
   printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
-on=() off=() small=() large=()
+wall_on=() wall_off=() cpu_on=() cpu_off=() small=() large=()
 for round in $(seq 1 "$rounds"); do
   make_files "$work/on" "$files" 1
   make_files "$work/off" "$files" 1
   if (( round % 2 )); then
-    t_on=$(timed "$work/on" --journal "$journal")
-    t_off=$(timed "$work/off" --no-journal)
+    read -r w_on c_on < <(timed "$work/on" --journal "$journal")
+    read -r w_off c_off < <(timed "$work/off" --no-journal)
   else
-    t_off=$(timed "$work/off" --no-journal)
-    t_on=$(timed "$work/on" --journal "$journal")
+    read -r w_off c_off < <(timed "$work/off" --no-journal)
+    read -r w_on c_on < <(timed "$work/on" --journal "$journal")
   fi
   make_files "$work/s1" 1000 0
-  t_small=$(timed "$work/s1" --no-journal --on-collision suffix)
+  read -r w_small _ < <(timed "$work/s1" --no-journal --on-collision suffix)
   make_files "$work/s10" 10000 0
-  t_large=$(timed "$work/s10" --no-journal --on-collision suffix)
-  on+=("$t_on") off+=("$t_off") small+=("$t_small") large+=("$t_large")
-  printf 'round %d: %d files journal %.3f s, --no-journal %.3f s; suffix 1,000 %.3f s, 10,000 %.3f s\n' \
-    "$round" "$files" "$t_on" "$t_off" "$t_small" "$t_large"
+  read -r w_large _ < <(timed "$work/s10" --no-journal --on-collision suffix)
+  wall_on+=("$w_on") wall_off+=("$w_off") cpu_on+=("$c_on") cpu_off+=("$c_off")
+  small+=("$w_small") large+=("$w_large")
+  printf 'round %d: %d files, journal %s s (cpu %s s), --no-journal %s s (cpu %s s); ' \
+    "$round" "$files" "$w_on" "$c_on" "$w_off" "$c_off"
+  printf 'suffix 1,000 %s s, 10,000 %s s\n' "$w_small" "$w_large"
 done
 
-m_on=$(median "${on[@]}")
-m_off=$(median "${off[@]}")
-m_small=$(median "${small[@]}")
-m_large=$(median "${large[@]}")
-printf '\nmedians of %d rounds (journal %s, %s bytes at the end)\n' "$rounds" "$journal" \
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+m_won=$(median "${wall_on[@]}") m_woff=$(median "${wall_off[@]}")
+m_con=$(median "${cpu_on[@]}") m_coff=$(median "${cpu_off[@]}")
+m_small=$(median "${small[@]}") m_large=$(median "${large[@]}")
+printf '\nmedians of %d rounds; the journal holds %s bytes at the end\n' "$rounds" \
   "$(stat -c %s "$journal")"
-printf '%d files: journal %.3f s, --no-journal %.3f s, ratio %.3f (goal at most 1.05)\n' \
-  "$files" "$m_on" "$m_off" "$(awk -v a="$m_on" -v b="$m_off" 'BEGIN { print a / b }')"
-printf 'suffix, files of one second: 1,000 in %.3f s (%.1f us a file), 10,000 in %.3f s (%.1f us a file)\n' \
-  "$m_small" "$(awk -v s="$m_small" 'BEGIN { print s * 1000 }')" \
-  "$m_large" "$(awk -v s="$m_large" 'BEGIN { print s * 100 }')"
+printf '%d files, wall clock: journal %s s, --no-journal %s s, ratio %s (goal at most 1.05)\n' \
+  "$files" "$m_won" "$m_woff" "$(ratio "$m_won" "$m_woff")"
+printf '%d files, processor:  journal %s s, --no-journal %s s, ratio %s\n' \
+  "$files" "$m_con" "$m_coff" "$(ratio "$m_con" "$m_coff")"
+printf 'suffix, files of one second: 1,000 in %s s (%s ms a 1,000), 10,000 in %s s (%s ms a 1,000)\n' \
+  "$m_small" "$(awk -v s="$m_small" 'BEGIN { printf "%.1f", s * 1000 }')" \
+  "$m_large" "$(awk -v s="$m_large" 'BEGIN { printf "%.1f", s * 100 }')"

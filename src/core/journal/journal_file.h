@@ -31,8 +31,9 @@ class JournalFile {
   virtual const std::string& Name() const = 0;
   // A fresh id, the time and the folder of a run that starts now.
   virtual RunHeader NewRun(std::string_view kind) = 0;
-  // path as absolute, seen from the folder the run started in.
-  virtual std::string AbsolutePath(const std::string& path) const = 0;
+  // absolute becomes path as absolute, seen from the folder the run started in (its storage is
+  // kept, as for every file of a batch).
+  virtual void AbsolutePath(const std::string& path, std::string& absolute) const = 0;
   // A region of the run's own, which begins with firstRecord; every further chunk the region
   // takes begins with continuation. Null, with whyNot, when the journal cannot be written.
   virtual std::unique_ptr<JournalRegion> OpenRegion(std::string_view firstRecord,

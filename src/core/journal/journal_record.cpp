@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 
@@ -9,25 +10,112 @@ namespace velmora {
 
 namespace {
 
-constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
-  std::array<std::uint32_t, 256> table{};
+// Eight tables for CRC-32 eight bytes at a step ("slicing by 8"): table 0 is the byte-wise
+// table, table k the CRC of a byte followed by k zero bytes. The journal checks two paths for
+// every file of a batch, so the step count matters.
+using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
+
+constexpr CrcTables MakeCrcTables() {
+  CrcTables tables{};
   for (std::uint32_t byte = 0; byte < 256; ++byte) {
     std::uint32_t value = byte;
     for (int bit = 0; bit < 8; ++bit) {
       value = (value & 1U) != 0 ? 0xEDB88320U ^ (value >> 1) : value >> 1;
     }
-    table[byte] = value;
+    tables[0][byte] = value;
   }
-  return table;
+  for (std::size_t k = 1; k < tables.size(); ++k) {
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+      const std::uint32_t previous = tables[k - 1][byte];
+      tables[k][byte] = (previous >> 8) ^ tables[0][previous & 0xFFU];
+    }
+  }
+  return tables;
 }
 
-constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
+constexpr CrcTables kCrcTables = MakeCrcTables();
+
+// Four bytes from p, the first the lowest, as the reflected CRC takes them.
+std::uint32_t LowFirst(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// The running CRC-32 register, before its final inversion.
+std::uint32_t CrcStep(std::uint32_t crc, std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t left = bytes.size();
+  for (; left >= 8; left -= 8, p += 8) {
+    const std::uint32_t one = crc ^ LowFirst(p);
+    const std::uint32_t two = LowFirst(p + 4);
+    crc = kCrcTables[7][one & 0xFFU] ^ kCrcTables[6][(one >> 8) & 0xFFU] ^
+          kCrcTables[5][(one >> 16) & 0xFFU] ^ kCrcTables[4][one >> 24] ^
+          kCrcTables[3][two & 0xFFU] ^ kCrcTables[2][(two >> 8) & 0xFFU] ^
+          kCrcTables[1][(two >> 16) & 0xFFU] ^ kCrcTables[0][two >> 24];
+  }
+  for (; left > 0; --left, ++p) {
+    crc = kCrcTables[0][(crc ^ *p) & 0xFFU] ^ (crc >> 8);
+  }
+  return crc;
+}
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr std::size_t kCrcDigits = 8;
 
-bool MustEscape(unsigned char byte) {
+constexpr bool MustEscape(unsigned char byte) {
   return byte <= 0x20 || byte == 0x7F || byte == '\\';
+}
+
+constexpr std::array<bool, 256> MakeEscapeTable() {
+  std::array<bool, 256> table{};
+  for (std::size_t byte = 0; byte < table.size(); ++byte) {
+    table[byte] = MustEscape(static_cast<unsigned char>(byte));
+  }
+  return table;
+}
+
+constexpr std::array<bool, 256> kEscaped = MakeEscapeTable();
+
+// Whether any of the eight bytes of word needs an escape: the classic word-at-a-time tests
+// (any byte below 0x21; any byte equal to 0x7F or to the backslash, as a zero after an xor). They
+// are exact for the word as a whole, which is all that is asked.
+constexpr bool AnyEscaped(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101U;
+  constexpr std::uint64_t kHighs = 0x8080808080808080U;
+  const auto anyZero = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
+  const bool anyBelow = ((word - kOnes * 0x21U) & ~word & kHighs) != 0;
+  return anyBelow || anyZero(word ^ (kOnes * 0x7FU)) || anyZero(word ^ (kOnes * '\\'));
+}
+
+static_assert(!AnyEscaped(0x6768696A6B6C6D6EU) && AnyEscaped(0x6768696A6B205D6EU) &&
+              AnyEscaped(0x7F68696A6B6C6D6EU) && AnyEscaped(0x67685C6A6B6C6D6EU) &&
+              !AnyEscaped(0xFFE9A1802122217EU) && AnyEscaped(0x6768696A6B6C6D00U));
+
+// Appends bytes to line as a field. Runs that need no escape, the whole of most paths, go in
+// one append; they are passed over eight bytes at a step, as the journal writes two paths for
+// every file of a batch.
+void AppendEscaped(std::string& line, std::string_view bytes) {
+  std::size_t plain = 0;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (bytes.size() - i >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes.data() + i, sizeof word);
+      if (!AnyEscaped(word)) {
+        i += 8;
+        continue;
+      }
+    }
+    const auto value = static_cast<unsigned char>(bytes[i]);
+    if (kEscaped[value]) {
+      line.append(bytes, plain, i - plain);
+      const char escape[4] = {'\\', 'x', kHexDigits[value >> 4], kHexDigits[value & 0xFU]};
+      line.append(escape, sizeof escape);
+      plain = i + 1;
+    }
+    ++i;
+  }
+  line.append(bytes, plain, std::string_view::npos);
 }
 
 int HexValue(char digit) {
@@ -45,14 +133,6 @@ char CheckedLetter(char letter) {
   return letter == kMovedLetter ? kIntendedLetter : letter;
 }
 
-// The running CRC-32 register, before its final inversion.
-std::uint32_t CrcStep(std::uint32_t crc, std::string_view bytes) {
-  for (const char byte : bytes) {
-    crc = kCrcTable[(crc ^ static_cast<unsigned char>(byte)) & 0xFFU] ^ (crc >> 8);
-  }
-  return crc;
-}
-
 // body is the line without its checksum; its first byte is the letter.
 std::uint32_t LineCrc(std::string_view body) {
   if (body.empty()) {
@@ -62,24 +142,29 @@ std::uint32_t LineCrc(std::string_view body) {
   return CrcStep(CrcStep(0xFFFFFFFFU, std::string_view(&letter, 1)), body.substr(1)) ^ 0xFFFFFFFFU;
 }
 
-// body (letter and fields, each after one space) with the checksum and the newline.
-std::string Finish(std::string body) {
-  const std::uint32_t crc = LineCrc(body);
-  body += ' ';
-  for (std::size_t digit = kCrcDigits; digit-- > 0;) {
-    body += kHexDigits[(crc >> (4 * digit)) & 0xFU];
+// line becomes the letter and each field after one space, with the checksum and the newline.
+// line keeps its storage, so a caller that writes many lines allocates for the first only.
+void WriteLine(std::string& line, char letter, std::initializer_list<std::string_view> fields) {
+  line.clear();
+  line += letter;
+  for (const std::string_view field : fields) {
+    line += ' ';
+    AppendEscaped(line, field);
   }
-  body += '\n';
-  return body;
+  const std::uint32_t crc = LineCrc(line);
+  char end[1 + kCrcDigits + 1];
+  end[0] = ' ';
+  for (std::size_t digit = 0; digit < kCrcDigits; ++digit) {
+    end[1 + digit] = kHexDigits[(crc >> (4 * (kCrcDigits - 1 - digit))) & 0xFU];
+  }
+  end[sizeof end - 1] = '\n';
+  line.append(end, sizeof end);
 }
 
-std::string Body(char letter, std::initializer_list<std::string_view> escapedFields) {
-  std::string body(1, letter);
-  for (const std::string_view field : escapedFields) {
-    body += ' ';
-    body += field;
-  }
-  return body;
+std::string Line(char letter, std::initializer_list<std::string_view> fields) {
+  std::string line;
+  WriteLine(line, letter, fields);
+  return line;
 }
 
 // The number of fields after the letter that each record has.
@@ -107,17 +192,7 @@ std::uint32_t Crc32(std::string_view bytes) {
 
 std::string EscapeField(std::string_view bytes) {
   std::string field;
-  field.reserve(bytes.size());
-  for (const char byte : bytes) {
-    const auto value = static_cast<unsigned char>(byte);
-    if (MustEscape(value)) {
-      field += "\\x";
-      field += kHexDigits[value >> 4];
-      field += kHexDigits[value & 0xFU];
-    } else {
-      field += byte;
-    }
-  }
+  AppendEscaped(field, bytes);
   return field;
 }
 
@@ -148,22 +223,24 @@ std::optional<std::string> UnescapeField(std::string_view field) {
 }
 
 std::string EncodeRunStart(const RunHeader& header) {
-  return Finish(
-      Body('R', {EscapeField(header.Id), EscapeField(header.Kind), EscapeField(header.Started),
-                 EscapeField(header.Process), EscapeField(header.Folder)}));
+  return Line('R', {header.Id, header.Kind, header.Started, header.Process, header.Folder});
+}
+
+void EncodeMove(std::string& line, std::string_view runId, std::string_view oldPath,
+                std::string_view newPath) {
+  WriteLine(line, kIntendedLetter, {runId, oldPath, newPath});
 }
 
 std::string EncodeContinued(std::string_view runId) {
-  return Finish(Body('C', {EscapeField(runId)}));
+  return Line('C', {runId});
 }
 
 std::string EncodeMove(std::string_view runId, std::string_view oldPath, std::string_view newPath) {
-  return Finish(
-      Body(kIntendedLetter, {EscapeField(runId), EscapeField(oldPath), EscapeField(newPath)}));
+  return Line(kIntendedLetter, {runId, oldPath, newPath});
 }
 
 std::string EncodeUndone(std::string_view runId, std::string_view undoneRunId) {
-  return Finish(Body('U', {EscapeField(runId), EscapeField(undoneRunId)}));
+  return Line('U', {runId, undoneRunId});
 }
 
 std::optional<ParsedRecord> ParseRecord(std::string_view line) {

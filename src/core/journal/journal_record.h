@@ -50,6 +50,9 @@ std::string EncodeRunStart(const RunHeader& header);
 std::string EncodeContinued(std::string_view runId);
 std::string EncodeMove(std::string_view runId, std::string_view oldPath, std::string_view newPath);
 std::string EncodeUndone(std::string_view runId, std::string_view undoneRunId);
+// The same move into line, whose storage is kept: for the writer of a batch's records.
+void EncodeMove(std::string& line, std::string_view runId, std::string_view oldPath,
+                std::string_view newPath);
 
 // One line (without its newline) whose checksum holds, split into its letter and its fields,
 // unescaped; no value for a line that is torn, damaged or of no known shape.

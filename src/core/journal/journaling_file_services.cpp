@@ -29,9 +29,10 @@ MoveOutcome JournalingFileServices::Move(const std::string& existing, const std:
       CannotRecord(journal_, whyNot);
     }
   }
-  const std::string record =
-      EncodeMove(header_.Id, journal_.AbsolutePath(existing), journal_.AbsolutePath(target));
-  if (!region_->Append(record, whyNot)) {
+  journal_.AbsolutePath(existing, oldPath_);
+  journal_.AbsolutePath(target, newPath_);
+  EncodeMove(record_, header_.Id, oldPath_, newPath_);
+  if (!region_->Append(record_, whyNot)) {
     CannotRecord(journal_, whyNot);
   }
   MoveOutcome outcome = files_.Move(existing, target);

@@ -25,6 +25,10 @@ class JournalingFileServices final : public FileServices {
   JournalFile& journal_;
   RunHeader header_;
   std::unique_ptr<JournalRegion> region_;
+  // Kept from move to move, so that recording a move allocates nothing once they have grown.
+  std::string oldPath_;
+  std::string newPath_;
+  std::string record_;
 };
 
 }  // namespace velmora

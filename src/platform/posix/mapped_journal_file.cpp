@@ -236,18 +236,15 @@ RunHeader MappedJournalFile::NewRun(std::string_view kind) {
   return RunHeader{FreshRunId(), std::string(kind), UtcNow(), std::to_string(::getpid()), folder_};
 }
 
-std::string MappedJournalFile::AbsolutePath(const std::string& path) const {
-  if (path.empty() || path.front() == '/' || folder_.empty()) {
-    return path;
-  }
-  std::string absolute;
-  absolute.reserve(folder_.size() + 1 + path.size());
-  absolute += folder_;
-  if (absolute.back() != '/') {
-    absolute += '/';
+void MappedJournalFile::AbsolutePath(const std::string& path, std::string& absolute) const {
+  absolute.clear();
+  if (!path.empty() && path.front() != '/' && !folder_.empty()) {
+    absolute += folder_;
+    if (absolute.back() != '/') {
+      absolute += '/';
+    }
   }
   absolute += path;
-  return absolute;
 }
 
 bool MappedJournalFile::LockReserving(std::string& whyNot) {

@@ -40,7 +40,7 @@ class MappedJournalFile final : public JournalFile {
 
   const std::string& Name() const override { return path_; }
   RunHeader NewRun(std::string_view kind) override;
-  std::string AbsolutePath(const std::string& path) const override;
+  void AbsolutePath(const std::string& path, std::string& absolute) const override;
   std::unique_ptr<JournalRegion> OpenRegion(std::string_view firstRecord, std::string continuation,
                                             std::string& whyNot) override;
   bool ReadAll(std::string& text, std::string& whyNot) override;

@@ -11,6 +11,7 @@ namespace {
 TEST(JournalRecord, Crc32IsTheOneOfZlib) {
   EXPECT_EQ(Crc32(""), 0U);
   EXPECT_EQ(Crc32("123456789"), 0xCBF43926U);
+  EXPECT_EQ(Crc32("The quick brown fox jumps over the lazy dog"), 0x414FA339U);
 }
 
 TEST(JournalRecord, FieldsKeepEveryByte) {
@@ -27,6 +28,11 @@ TEST(JournalRecord, FieldsKeepEveryByte) {
       {"del\x7f", "del\\x7f"},
       {"caf\xe9 \xe5\x86\x99", "caf\xe9\\x20\xe5\x86\x99"},  // bytes above 0x7F stand as they are
       {"", ""},
+      // Longer than a word, escapes at every place in it.
+      {"/home/u/Pictures/all/of/them.jpg", "/home/u/Pictures/all/of/them.jpg"},
+      {"/home/u/My Pictures/a\\b\x7f/\x01\x02.jpg",
+       "/home/u/My\\x20Pictures/a\\x5cb\\x7f/\\x01\\x02.jpg"},
+      {"12345678 2345678\n345678\\", "12345678\\x202345678\\x0a345678\\x5c"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(EscapeField(c.Bytes), c.Field);
