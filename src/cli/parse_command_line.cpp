@@ -193,8 +193,8 @@ renamed over an existing one. Paths are taken byte for byte, in the order given.
   --on-collision WHAT  a file whose new name is taken: "keep" keeps its own name (the default;
                        the first file wins), "suffix" gives it the first free name of NAME-1.EXT,
                        NAME-2.EXT, ... (an existing one is passed over, never replaced)
-  --journal FILE       record the moves in FILE instead of the journal
-  --no-journal         record nothing
+  --journal FILE       keep the journal in FILE instead (for a run and for --undo)
+  --no-journal         record nothing of this run
   --undo               move the files of the journal's last run that is not undone back to
                        their old names, newest first; the undo itself cannot be undone, and a
                        second --undo takes the run before
