@@ -57,7 +57,7 @@ median() {
   printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
-wall_on=() wall_off=() cpu_on=() cpu_off=() small=() large=()
+wall_on=() wall_off=() cpu_on=() cpu_off=() paired=() small=() large=()
 for round in $(seq 1 "$rounds"); do
   make_files "$work/on" "$files" 1
   make_files "$work/off" "$files" 1
@@ -74,6 +74,8 @@ for round in $(seq 1 "$rounds"); do
   read -r w_large _ < <(timed "$work/s10" --no-journal --on-collision suffix)
   wall_on+=("$w_on") wall_off+=("$w_off") cpu_on+=("$c_on") cpu_off+=("$c_off")
   small+=("$w_small") large+=("$w_large")
+  # The two runs of a round meet the same load, so their own ratio drifts less with the machine.
+  paired+=("$(awk -v a="$w_on" -v b="$w_off" 'BEGIN { printf "%.4f", a / b }')")
   printf 'round %d: %d files, journal %s s (cpu %s s), --no-journal %s s (cpu %s s); ' \
     "$round" "$files" "$w_on" "$c_on" "$w_off" "$c_off"
   printf 'suffix 1,000 %s s, 10,000 %s s\n' "$w_small" "$w_large"
@@ -89,6 +91,8 @@ printf '%d files, wall clock: journal %s s, --no-journal %s s, ratio %s (goal at
   "$files" "$m_won" "$m_woff" "$(ratio "$m_won" "$m_woff")"
 printf '%d files, processor:  journal %s s, --no-journal %s s, ratio %s\n' \
   "$files" "$m_con" "$m_coff" "$(ratio "$m_con" "$m_coff")"
+printf '%d files, median of the rounds'"'"' own wall-clock ratios: %s\n' "$files" \
+  "$(median "${paired[@]}")"
 printf 'suffix, files of one second: 1,000 in %s s (%s ms a 1,000), 10,000 in %s s (%s ms a 1,000)\n' \
   "$m_small" "$(awk -v s="$m_small" 'BEGIN { printf "%.1f", s * 1000 }')" \
   "$m_large" "$(awk -v s="$m_large" 'BEGIN { printf "%.1f", s * 100 }')"

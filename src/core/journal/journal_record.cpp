@@ -95,27 +95,30 @@ static_assert(!AnyEscaped(0x6768696A6B6C6D6EU) && AnyEscaped(0x6768696A6B205D6EU
 // one append; they are passed over eight bytes at a step, as the journal writes two paths for
 // every file of a batch.
 void AppendEscaped(std::string& line, std::string_view bytes) {
-  std::size_t plain = 0;
+  const char* const data = bytes.data();
+  const std::size_t size = bytes.size();
+  std::size_t plain = 0;  // [plain, i) needs no escape and is not appended yet
   std::size_t i = 0;
-  while (i < bytes.size()) {
-    if (bytes.size() - i >= 8) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, bytes.data() + i, sizeof word);
-      if (!AnyEscaped(word)) {
-        i += 8;
-        continue;
+  while (true) {
+    for (std::uint64_t word = 0; size - i >= sizeof word; i += sizeof word) {
+      std::memcpy(&word, data + i, sizeof word);
+      if (AnyEscaped(word)) {
+        break;
       }
     }
-    const auto value = static_cast<unsigned char>(bytes[i]);
-    if (kEscaped[value]) {
-      line.append(bytes, plain, i - plain);
-      const char escape[4] = {'\\', 'x', kHexDigits[value >> 4], kHexDigits[value & 0xFU]};
-      line.append(escape, sizeof escape);
-      plain = i + 1;
+    while (i < size && !kEscaped[static_cast<unsigned char>(data[i])]) {
+      ++i;
     }
-    ++i;
+    if (i == size) {
+      break;
+    }
+    const auto value = static_cast<unsigned char>(data[i]);
+    const char escape[4] = {'\\', 'x', kHexDigits[value >> 4], kHexDigits[value & 0xFU]};
+    line.append(data + plain, i - plain);
+    line.append(escape, sizeof escape);
+    plain = ++i;
   }
-  line.append(bytes, plain, std::string_view::npos);
+  line.append(data + plain, size - plain);
 }
 
 int HexValue(char digit) {

@@ -138,10 +138,12 @@ class MappedJournalRegion final : public JournalRegion {
       static_cast<void>(::ftruncate(file_.descriptor_, static_cast<off_t>(start)));
       return false;
     }
-    // A map starts at a page boundary; the chunk starts where the file ended, on that page.
+    // A map starts at a page boundary; the chunk starts where the file ended, on that page. The
+    // pages are mapped in at once (MAP_POPULATE): one call, where faulting them in one by one
+    // as records reach them cost the batch a few per cent.
     const std::uint64_t mapStart = start / page * page;
     const auto lead = static_cast<std::size_t>(start - mapStart);
-    void* map = ::mmap(nullptr, lead + wanted, PROT_READ | PROT_WRITE, MAP_SHARED,
+    void* map = ::mmap(nullptr, lead + wanted, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE,
                        file_.descriptor_, static_cast<off_t>(mapStart));
     if (map == MAP_FAILED) {
       whyNot = SystemErrorText(errno);
