@@ -131,9 +131,11 @@ double RunCommand(const std::string& command, const QTemporaryDir& folder,
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   std::string program = command;
+  // The window keeps no journal, and a benchmark has no business in the user's own.
+  std::string noJournal = "--no-journal";
   std::string option = "--files-from";
   std::string listArgument = list;
-  char* argv[] = {program.data(), option.data(), listArgument.data(), nullptr};
+  char* argv[] = {program.data(), noJournal.data(), option.data(), listArgument.data(), nullptr};
 
   const Clock::time_point start = Clock::now();
   pid_t pid = 0;

@@ -11,6 +11,7 @@ namespace velmora::cli {
 enum class CommandMode {
   Rename,   // the batch over the listed files
   Format,   // --at: one local date-time through the pattern
+  Undo,     // --undo: the last run of the journal not yet undone, reversed
   Help,     // --help
   Version,  // --version
 };
@@ -26,6 +27,8 @@ struct CommandOptions {
   std::vector<std::string> ListFiles;  // the --files-from lists, in order; "-" is standard input
   bool NulSeparated = false;           // --null: the lists hold NUL-ended paths
   std::string At;                      // the --at text
+  bool NoJournal = false;              // --no-journal: the run records nothing
+  std::string Journal;                 // --journal FILE; empty for the host's own journal
 };
 
 }  // namespace velmora::cli

@@ -20,7 +20,7 @@ std::unique_ptr<OpenedFile> DryRunFileServices::OpenExclusive(const std::string&
 
 MoveOutcome DryRunFileServices::Move(const std::string& existing, const std::string& target) {
   if (taken_.count(target) != 0) {
-    return MoveOutcome{false, kTakenEarlier};
+    return MoveOutcome{false, kTakenEarlier, true};
   }
   // A target that an earlier move would have freed counts as free: its folder exists.
   if (freed_.count(target) == 0) {

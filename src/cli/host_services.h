@@ -6,6 +6,7 @@
 #include "core/batch/file_services.h"
 #include "core/batch/folder_walker.h"
 #include "core/batch/photo_date_service.h"
+#include "core/journal/journal_file.h"
 #include "core/naming/era_text_service.h"
 #include "core/path/path_split.h"
 #include "core/regional/locale_source.h"
@@ -26,6 +27,12 @@ class HostServices {
   // The walk for --recursive, and the dates taken for --taken; null where this build has none.
   virtual FolderWalker* Folders() = 0;
   virtual PhotoDateService* PhotoDates() = 0;
+  // The journal at file, or the host's own when file is empty. forRename: for a run that renames,
+  // so the file is opened for writing at once (made when missing, with the folders of the host's
+  // own). Null when this build keeps no journal (whyNot empty) or when it cannot be opened
+  // (whyNot names the file and says why).
+  virtual std::unique_ptr<JournalFile> OpenJournal(const std::string& file, bool forRename,
+                                                   std::string& whyNot) = 0;
   // Whether standard error is a terminal, where progress can be redrawn in place.
   virtual bool ErrorStreamIsTerminal() const = 0;
 };

@@ -4,6 +4,8 @@
 #include "platform/exiv2/exiv2_photo_date_service.h"
 #include "platform/icu/icu_era_text_service.h"
 #include "platform/icu/icu_locale_source.h"
+#include "platform/posix/journal_location.h"
+#include "platform/posix/mapped_journal_file.h"
 #include "platform/posix/posix_file_services.h"
 #include "platform/posix/posix_folder_walker.h"
 
@@ -27,6 +29,22 @@ class PosixHostServices final : public HostServices {
       photos_ = std::make_unique<Exiv2PhotoDateService>();
     }
     return photos_.get();
+  }
+  std::unique_ptr<JournalFile> OpenJournal(const std::string& file, bool forRename,
+                                           std::string& whyNot) override {
+    std::string path = file;
+    if (path.empty()) {
+      path = posix::DefaultJournalPath(whyNot);
+      if (path.empty() || (forRename && !posix::MakeJournalFolders(path, whyNot))) {
+        return nullptr;
+      }
+    }
+    auto journal = std::make_unique<posix::MappedJournalFile>(path);
+    if (forRename && !journal->OpenForWriting(whyNot)) {
+      whyNot = path + ": " + whyNot;
+      return nullptr;
+    }
+    return journal;
   }
   bool ErrorStreamIsTerminal() const override { return ::isatty(STDERR_FILENO) == 1; }
 

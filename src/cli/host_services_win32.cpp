@@ -11,7 +11,7 @@ namespace velmora::cli {
 namespace {
 
 MoveOutcome Refused(DWORD code) {
-  return MoveOutcome{false, win32::SystemErrorText(code)};
+  return MoveOutcome{false, win32::SystemErrorText(code), code == ERROR_ALREADY_EXISTS};
 }
 
 class Win32HostServices final : public HostServices {
@@ -51,6 +51,11 @@ class Win32HostServices final : public HostServices {
   // No exiv2 is built for Windows, and the walk is not written over the Windows calls yet.
   FolderWalker* Folders() override { return nullptr; }
   PhotoDateService* PhotoDates() override { return nullptr; }
+
+  // The journal and --undo are the Linux command's; here every run renames without a record.
+  std::unique_ptr<JournalFile> OpenJournal(const std::string&, bool, std::string&) override {
+    return nullptr;
+  }
 
   bool ErrorStreamIsTerminal() const override {
     DWORD mode = 0;

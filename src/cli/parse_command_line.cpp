@@ -29,12 +29,14 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"--created", OptionKind::Flag},      {"--modified", OptionKind::Flag},
-    {"--dry-run", OptionKind::Flag},      {"--null", OptionKind::Flag},
-    {"--help", OptionKind::Flag},         {"--version", OptionKind::Flag},
-    {"--taken", OptionKind::Flag},        {"--recursive", OptionKind::Flag},
-    {"--pattern", OptionKind::Valued},    {"--extensions", OptionKind::Valued},
-    {"--files-from", OptionKind::Valued}, {"--at", OptionKind::Valued},
+    {"--created", OptionKind::Flag},        {"--modified", OptionKind::Flag},
+    {"--dry-run", OptionKind::Flag},        {"--null", OptionKind::Flag},
+    {"--help", OptionKind::Flag},           {"--version", OptionKind::Flag},
+    {"--taken", OptionKind::Flag},          {"--recursive", OptionKind::Flag},
+    {"--pattern", OptionKind::Valued},      {"--extensions", OptionKind::Valued},
+    {"--files-from", OptionKind::Valued},   {"--at", OptionKind::Valued},
+    {"--on-collision", OptionKind::Valued}, {"--journal", OptionKind::Valued},
+    {"--no-journal", OptionKind::Flag},     {"--undo", OptionKind::Flag},
 };
 
 std::optional<OptionKind> KindOf(std::string_view name) {
@@ -55,6 +57,9 @@ std::variant<CommandOptions, UsageError> ParseCommandLine(const std::vector<std:
   bool modified = false;
   bool extensionsGiven = false;
   bool atGiven = false;
+  bool undo = false;
+  bool collisionGiven = false;
+  bool patternGiven = false;
 
   for (std::size_t index = 0; index < args.size(); ++index) {
     const std::string& arg = args[index];
@@ -117,6 +122,7 @@ std::variant<CommandOptions, UsageError> ParseCommandLine(const std::vector<std:
     } else if (name == "--null") {
       options.NulSeparated = true;
     } else if (name == "--pattern") {
+      patternGiven = true;
       options.Settings.Pattern = value;
     } else if (name == "--extensions") {
       extensionsGiven = true;
@@ -126,6 +132,22 @@ std::variant<CommandOptions, UsageError> ParseCommandLine(const std::vector<std:
     } else if (name == "--at") {
       atGiven = true;
       options.At = value;
+    } else if (name == "--on-collision") {
+      collisionGiven = true;
+      if (value != "keep" && value != "suffix") {
+        return UsageError{"--on-collision wants 'keep' or 'suffix', not '" + value + "'"};
+      }
+      options.Settings.OnCollision =
+          value == "suffix" ? CollisionChoice::Suffix : CollisionChoice::Keep;
+    } else if (name == "--journal") {
+      if (value.empty()) {
+        return UsageError{"--journal needs a file name"};
+      }
+      options.Journal = value;
+    } else if (name == "--no-journal") {
+      options.NoJournal = true;
+    } else if (name == "--undo") {
+      undo = true;
     }
   }
 
@@ -137,11 +159,24 @@ std::variant<CommandOptions, UsageError> ParseCommandLine(const std::vector<std:
   }
   if (atGiven) {
     if (created || modified || extensionsGiven || options.DryRun || options.NulSeparated ||
-        options.Taken || options.Recursive || !options.Files.empty() ||
+        options.Taken || options.Recursive || undo || collisionGiven || options.NoJournal ||
+        !options.Journal.empty() || !options.Files.empty() ||
         !options.ListFiles.empty()) {
       return UsageError{"--at takes no files and no option but --pattern"};
     }
     options.Mode = CommandMode::Format;
+    return options;
+  }
+  if (options.NoJournal && !options.Journal.empty()) {
+    return UsageError{"--journal and --no-journal exclude each other"};
+  }
+  if (undo) {
+    if (created || modified || extensionsGiven || collisionGiven || options.NoJournal ||
+        options.NulSeparated || patternGiven || options.Taken || options.Recursive ||
+        !options.Files.empty() || !options.ListFiles.empty()) {
+      return UsageError{"--undo takes no files and no option but --dry-run and --journal"};
+    }
+    options.Mode = CommandMode::Undo;
     return options;
   }
   if (options.NulSeparated && options.ListFiles.empty()) {
@@ -155,6 +190,7 @@ std::variant<CommandOptions, UsageError> ParseCommandLine(const std::vector<std:
 
 std::string HelpText() {
   return R"(Usage: velmora-rename [OPTION]... [--] FILE...
+       velmora-rename [--dry-run] [--journal FILE] --undo
        velmora-rename [--pattern TEXT] --at "YYYY-MM-DD hh:mm:ss[.zzz]"
 
 Renames every FILE whose extension is in the list, in its own folder, after one of its time
@@ -172,6 +208,14 @@ renamed over an existing one. Paths are taken byte for byte, in the order given.
   --extensions LIST    the extensions to rename, comma-separated, without the dot, case for
                        case (default "bmp,jpg,png")
   --dry-run            show what would be renamed and change nothing
+  --on-collision WHAT  a file whose new name is taken: "keep" keeps its own name (the default;
+                       the first file wins), "suffix" gives it the first free name of NAME-1.EXT,
+                       NAME-2.EXT, ... (an existing one is passed over, never replaced)
+  --journal FILE       keep the journal in FILE instead (for a run and for --undo)
+  --no-journal         record nothing of this run
+  --undo               move the files of the journal's last run that is not undone back to
+                       their old names, newest first; the undo itself cannot be undone, and a
+                       second --undo takes the run before
   --files-from FILE    also take the paths listed in FILE, one a line ("-" for standard input),
                        after the FILE arguments
   --null               the lists of --files-from end each path with a NUL byte, not a newline
@@ -189,12 +233,21 @@ passed over (their extension is not in the list).
 
 A folder that cannot be read is named on standard error, and the rest goes on.
 
+Each move is in the journal before it is made, $XDG_STATE_HOME/velmora/journal by default
+(~/.local/state/velmora/journal), so --undo brings back the files of a run that was killed
+half way too; --dry-run records nothing. An undo shows each file it moves back as "NEW -> OLD";
+a file whose old name is taken since, or that is no longer at its new name, stays where it is,
+with the reason on standard error. The Windows build keeps no journal and has no --undo.
+
 Examples:
   velmora-rename --taken -r --extensions jpg,JPG,heic,cr2 ~/Pictures/import
   velmora-rename --dry-run --taken --extensions JPG --pattern "yyyy-mm-dd hh.nn.ss.zzz" A.JPG
+  velmora-rename --on-collision suffix ~/Pictures/burst/*.jpg
+  velmora-rename --undo
 
 Exit status: 0 when every file was handled (files that keep their name are no error), 1 when
-an error ended the batch (files before it stay renamed), 2 for a usage error.
+an error ended the batch (files before it stay renamed) or --undo found nothing to undo, 2 for
+a usage error.
 )";
 }
 

@@ -4,12 +4,14 @@
 #include <variant>
 
 #include "cli/dry_run_file_services.h"
+#include "cli/journal_commands.h"
 #include "cli/local_date_time_text.h"
 #include "cli/parse_command_line.h"
 #include "cli/path_list.h"
 #include "cli/report_observer.h"
 #include "core/datetime/date_serial.h"
 #include "core/errors/exception.h"
+#include "core/journal/journaling_file_services.h"
 #include "core/naming/format_date_serial.h"
 #include "core/regional/regional_values.h"
 
@@ -111,11 +113,21 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
   if (folders != nullptr) {
     list = Walked(*list, *folders, err);
   }
+  int status = kExitDone;
+  std::unique_ptr<JournalFile> journal;
+  if (!OpenRenameJournal(options, host, err, journal, status)) {
+    return status;
+  }
+  std::optional<JournalingFileServices> journaling;
+  if (journal) {
+    journaling.emplace(host.Files(), *journal);
+  }
   DryRunFileServices dryRun(host);
-  FileServices& files = options.DryRun ? static_cast<FileServices&>(dryRun) : host.Files();
+  FileServices& files = options.DryRun ? static_cast<FileServices&>(dryRun)
+                        : journaling   ? static_cast<FileServices&>(*journaling)
+                                       : host.Files();
   ReportObserver report(out, err, list->Count(), host.ErrorStreamIsTerminal());
 
-  int status = kExitDone;
   try {
     RunRenameBatch(*list, options.Settings, files, naming, host.Syntax(), &report, photos);
   } catch (const Exception& error) {
@@ -149,6 +161,8 @@ int RunCommand(const std::vector<std::string>& args, HostServices& host, std::is
     case CommandMode::Version:
       out << kProgram << ' ' << VELMORA_VERSION << '\n';
       return kExitDone;
+    case CommandMode::Undo:
+      return UndoLastRun(options, host, out, err);
     case CommandMode::Format:
     case CommandMode::Rename:
       break;

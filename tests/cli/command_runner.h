@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,27 @@ struct CommandResult {
   std::string Out;
   std::string Err;
 };
+
+// The state folder of every program the tests run, made once per test program, so that the
+// command's journal never lands in the user's own ~/.local/state.
+inline const std::string& TestStateHome() {
+  static const TempFolder home;
+  return home.Path();
+}
+
+// In a child about to run the program: the test's state folder, then the variables of env
+// ("NAME=value" sets, "NAME" alone unsets).
+inline void SetChildEnvironment(const std::vector<std::string>& env) {
+  ::setenv("XDG_STATE_HOME", TestStateHome().c_str(), 1);
+  for (const std::string& entry : env) {
+    const std::size_t equals = entry.find('=');
+    if (equals == std::string::npos) {
+      ::unsetenv(entry.c_str());
+    } else {
+      ::setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 1);
+    }
+  }
+}
 
 inline std::vector<char*> ArgvOf(const std::string& program, std::vector<std::string>& args) {
   std::vector<char*> argv;
@@ -40,7 +62,10 @@ inline int StatusOf(pid_t child) {
 
 // inChild, when given, runs in the child just before the program starts.
 inline CommandResult RunProgram(const std::string& program, std::vector<std::string> args,
-                                const std::string& input = {}, void (*inChild)() = nullptr) {
+                                const std::string& input = {},
+                                const std::vector<std::string>& env = {},
+                                void (*inChild)() = nullptr) {
+  TestStateHome();
   TempFolder streams;
   WriteFile(streams / "in", input);
   const std::string in = streams / "in";
@@ -56,6 +81,7 @@ inline CommandResult RunProgram(const std::string& program, std::vector<std::str
         ::dup2(errFd, 2) < 0) {
       ::_exit(127);
     }
+    SetChildEnvironment(env);
     if (inChild != nullptr) {
       inChild();
     }
@@ -73,9 +99,11 @@ inline CommandResult RunProgram(const std::string& program, std::vector<std::str
 // the terminal showed (standard output and error together).
 inline CommandResult RunOnTerminal(const std::string& program, std::vector<std::string> args) {
   std::vector<char*> argv = ArgvOf(program, args);
+  TestStateHome();
   int master = -1;
   const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
   if (child == 0) {
+    SetChildEnvironment({});
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }

@@ -27,7 +27,7 @@ const std::int64_t kJan5 = LocalSeconds(2024, 1, 5, 9, 3, 7);
 
 CommandResult RunRename(std::vector<std::string> args, const std::string& input = {},
                         void (*inChild)() = nullptr) {
-  return testing::RunProgram(VELMORA_RENAME, std::move(args), input, inChild);
+  return testing::RunProgram(VELMORA_RENAME, std::move(args), input, {}, inChild);
 }
 
 // Each file gets its own second from kJan5 on, so its new name tells which file it was.

@@ -37,6 +37,9 @@ class OpenedFile {
 struct MoveOutcome {
   bool Moved = false;
   std::string WhyNot;  // the system's own words when the move was refused
+  // The move was refused because a file of the target's name exists: the one refusal that
+  // another name can get past.
+  bool TargetExists = false;
 };
 
 // The file system as the batch uses it. Paths are the exact bytes of the batch list's entries.

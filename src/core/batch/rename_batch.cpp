@@ -5,6 +5,7 @@
 
 #include "core/batch/get_file_date_times.h"
 #include "core/batch/photo_date.h"
+#include "core/batch/numbered_names.h"
 #include "core/naming/format_date_serial.h"
 
 namespace velmora {
@@ -35,6 +36,7 @@ BatchSummary RunRenameBatch(BatchList& list, const BatchSettings& settings, File
                             const NamingContext& naming, PathSyntax syntax, BatchObserver* observer,
                             PhotoDateService* photos) {
   BatchSummary summary;
+  NumberedNames numbered;
   // The count is read once: it covers the entries an ended batch left and those just appended.
   const std::size_t count = list.Count();
   for (std::size_t index = 0; index < count; ++index) {
@@ -75,8 +77,14 @@ BatchSummary RunRenameBatch(BatchList& list, const BatchSettings& settings, File
     // subfolder, and whatever the file system refuses is a refused move.
     std::string newPath(FolderPart(path, syntax, naming.Locale));
     newPath += FormatDateSerial(settings.Pattern, *chosen, naming);
+    const std::size_t stemSize = newPath.size();
     newPath += extensionPart;
-    const MoveOutcome outcome = files.Move(path, newPath);
+    MoveOutcome outcome = files.Move(path, newPath);
+    // A file that bears its new name already keeps it rather than move on to a numbered one.
+    if (settings.OnCollision == CollisionChoice::Suffix && outcome.TargetExists &&
+        newPath != path) {
+      outcome = numbered.Move(files, path, newPath, stemSize);
+    }
     if (outcome.Moved) {
       ++summary.Renamed;
       if (observer != nullptr) {

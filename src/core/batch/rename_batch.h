@@ -14,12 +14,17 @@ namespace velmora {
 
 enum class StampChoice { Creation, LastWrite };
 
+// What becomes of a file whose new name is taken: it keeps its own name (the first file wins),
+// or it takes the first free numbered name (NumberedNames).
+enum class CollisionChoice { Keep, Suffix };
+
 // What the batch reads from the window (or the command's options). Nothing changes them while a
 // batch runs, so one snapshot stands for reading the controls anew at every entry.
 struct BatchSettings {
   std::string Pattern = "yyyymmddhhnnss";
   StampChoice Stamp = StampChoice::LastWrite;
   std::vector<std::string> Extensions = {"bmp", "jpg", "png"};  // without the dot, case for case
+  CollisionChoice OnCollision = CollisionChoice::Keep;
 };
 
 // Told about every entry as the batch goes; the window ignores it, the command prints from it.

@@ -15,7 +15,7 @@ namespace velmora::posix {
 namespace {
 
 MoveOutcome Refused(int errorNumber) {
-  return MoveOutcome{false, SystemErrorText(errorNumber)};
+  return MoveOutcome{false, SystemErrorText(errorNumber), errorNumber == EEXIST};
 }
 
 // The folder that would hold target: everything before its last slash, the root for "/name".

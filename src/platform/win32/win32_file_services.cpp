@@ -82,7 +82,9 @@ MoveOutcome Win32FileServices::Move(const std::string& existing, const std::stri
   if (MoveFileA(existing.c_str(), target.c_str())) {
     return MoveOutcome{true, {}};
   }
-  return MoveOutcome{false, SystemErrorText(GetLastError())};
+  const DWORD error = GetLastError();
+  return MoveOutcome{false, SystemErrorText(error),
+                     error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS};
 }
 
 }  // namespace velmora::win32

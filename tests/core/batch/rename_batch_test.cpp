@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/errors/exception.h"
@@ -338,6 +340,69 @@ TEST_F(FarStamps, NextBatchRunsOverTheKeptEntriesFirst) {
   EXPECT_EQ(NamesIn(shm.Path()),
             (std::vector<std::string>{"20240105090307.jpg", "20240106000000.jpg",
                                       "20240107000000.jpg", "far.txt"}));
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(RenameBatchOnFiles, SuffixNumbersTakenNamesAndPassesOverExistingOnes) {
+  settings.OnCollision = CollisionChoice::Suffix;
+  const std::string name = kJan5Name;
+  // NAME.jpg and NAME-2.jpg are there before the batch; neither is replaced.
+  MakeFile(folder / (name + ".jpg"), kJan5, "there");
+  MakeFile(folder / (name + "-2.jpg"), kJan5, "there-2");
+  MakeFile(folder / "a.jpg", kJan5, "a");
+  MakeFile(folder / "b.jpg", kJan5, "b");
+  MakeFile(folder / "c.jpg", kJan5, "c");
+  MakeFile(folder / "d.png", kJan5, "d");  // another extension has its own numbers
+  VectorBatchList list({folder / "a.jpg", folder / "b.jpg", folder / "c.jpg", folder / "d.png"});
+
+  const BatchSummary summary = Run(list);
+
+  EXPECT_EQ(summary.Renamed, 4U);
+  const std::vector<std::pair<std::string, std::string>> named = {
+      {name + ".jpg", "there"}, {name + "-1.jpg", "a"}, {name + "-2.jpg", "there-2"},
+      {name + "-3.jpg", "b"},   {name + "-4.jpg", "c"}, {name + ".png", "d"}};
+  std::vector<std::string> names;
+  for (const auto& [file, content] : named) {
+    names.push_back(file);
+    EXPECT_EQ(ReadFile(folder / file), content) << file;
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(NamesIn(folder.Path()), names);
+}
+
+TEST_F(RenameBatchOnFiles, SuffixKeepsFilesThatBearTheirNamesAlready) {
+  settings.OnCollision = CollisionChoice::Suffix;
+  const std::string name = kJan5Name;
+  // The names a first run gave: a second run over them changes nothing.
+  for (const std::string& file : {name + ".jpg", name + "-1.jpg", name + "-2.jpg"}) {
+    MakeFile(folder / file, kJan5, file);
+  }
+  VectorBatchList list(
+      {folder / (name + ".jpg"), folder / (name + "-1.jpg"), folder / (name + "-2.jpg")});
+
+  const BatchSummary summary = Run(list);
+
+  EXPECT_EQ(summary.Renamed, 0U);
+  EXPECT_EQ(summary.Kept, 3U);
+  EXPECT_EQ(NamesIn(folder.Path()),
+            (std::vector<std::string>{name + "-1.jpg", name + "-2.jpg", name + ".jpg"}));
+}
+
+TEST_F(RenameBatchOnFiles, SuffixStopsAtARefusalThatNoNumberHelps) {
+  settings.OnCollision = CollisionChoice::Suffix;
+  settings.Pattern = "'no/'yyyy";  // a folder that does not exist
+  MakeFile(folder / "a.jpg", kJan5);
+
+  RunOne(folder / "a.jpg");
+
+  ASSERT_EQ(observer.events.size(), 1U);
+  EXPECT_EQ(observer.events[0].Kind, "kept");
+  EXPECT_EQ(observer.events[0].Detail, "No such file or directory");
 }
 
 }  // namespace

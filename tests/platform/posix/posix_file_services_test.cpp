@@ -139,6 +139,7 @@ TEST_F(PosixFiles, MoveRenamesAndNeverReplaces) {
   const MoveOutcome onto = files.Move(folder / "a", folder / "b");
   EXPECT_FALSE(onto.Moved);
   EXPECT_EQ(onto.WhyNot, "File exists");
+  EXPECT_TRUE(onto.TargetExists);
   EXPECT_EQ(ReadFile(folder / "a"), "a");
   EXPECT_EQ(ReadFile(folder / "b"), "b");
 
@@ -149,6 +150,7 @@ TEST_F(PosixFiles, MoveRenamesAndNeverReplaces) {
   const MoveOutcome missingFolder = files.Move(folder / "a", folder / "no/c");
   EXPECT_FALSE(missingFolder.Moved);
   EXPECT_EQ(missingFolder.WhyNot, "No such file or directory");
+  EXPECT_FALSE(missingFolder.TargetExists);
 
   const MoveOutcome free = files.Move(folder / "a", folder / "c");
   EXPECT_TRUE(free.Moved);
@@ -181,6 +183,7 @@ TEST_F(PosixFiles, LinkThenUnlinkFallbackNeverReplaces) {
   const MoveOutcome onto = posix::MoveByLinkThenUnlink(folder / "a", folder / "b");
   EXPECT_FALSE(onto.Moved);
   EXPECT_EQ(onto.WhyNot, "File exists");
+  EXPECT_TRUE(onto.TargetExists);
   EXPECT_EQ(ReadFile(folder / "a"), "a");
   EXPECT_EQ(ReadFile(folder / "b"), "b");
 

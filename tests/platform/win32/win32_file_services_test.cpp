@@ -145,6 +145,7 @@ TEST_F(Win32FileServicesTest, MoveNeverReplacesAndChangesNothingWhenRefused) {
   const std::string taken = NewFile("b.jpg", "second");
   const MoveOutcome outcome = files_.Move(from, taken);
   EXPECT_FALSE(outcome.Moved);
+  EXPECT_TRUE(outcome.TargetExists);
   EXPECT_EQ(outcome.WhyNot, SystemErrorText(ERROR_ALREADY_EXISTS));
   EXPECT_EQ(testing::ReadWholeFile(from), "first");
   EXPECT_EQ(testing::ReadWholeFile(taken), "second");
@@ -154,6 +155,7 @@ TEST_F(Win32FileServicesTest, MoveIntoAMissingFolderIsRefused) {
   const std::string from = NewFile("a.jpg", "first");
   const MoveOutcome outcome = files_.Move(from, folder_ / "missing\\b.jpg");
   EXPECT_FALSE(outcome.Moved);
+  EXPECT_FALSE(outcome.TargetExists);
   EXPECT_FALSE(outcome.WhyNot.empty());
   EXPECT_EQ(testing::ReadWholeFile(from), "first");
 }

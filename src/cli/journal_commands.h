@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+#include <ostream>
+
+#include "cli/command_options.h"
+#include "cli/host_services.h"
+#include "core/journal/journal_file.h"
+
+namespace velmora::cli {
+
+// The journal a run that renames writes into: null for --no-journal, --dry-run and a build that
+// keeps none. False, once err says why, when the journal cannot be opened or --journal asks for
+// one this build does not keep: the run then renames nothing rather than move files it could not
+// bring back. status is the exit status to end with then.
+bool OpenRenameJournal(const CommandOptions& options, HostServices& host, std::ostream& err,
+                       std::unique_ptr<JournalFile>& journal, int& status);
+
+// --undo: moves the files of the journal's last run that is not undone back to their old names
+// and marks the run as undone, or, with --dry-run, shows what it would move.
+int UndoLastRun(const CommandOptions& options, HostServices& host, std::ostream& out,
+                std::ostream& err);
+
+}  // namespace velmora::cli

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora {
+
+// The rename journal is text, one record a line, each line ending in the CRC-32 of what stands
+// before it, so that a reader keeps what a killed run had written and stops at a torn line:
+//
+//   R <run> <kind> <started> <process> <folder> <crc>   a run begins (kind: rename or undo)
+//   C <run> <crc>                                        the run goes on in a further chunk
+//   I <run> <old> <new> <crc>                            a move about to be made
+//   M <run> <old> <new> <crc>                            the same line once the move is made
+//   U <run> <undone-run> <crc>                           an undo run has reversed undone-run
+//
+// Fields are separated by one space. A field's bytes stand as they are except the space and the
+// other bytes up to 0x20, 0x7F and the backslash, which are written \xHH, so any path survives
+// and a line never holds a raw newline. The checksum is eight lower-case hex digits over the
+// line up to the space before it, the letter of a move counted as I: a move is confirmed by
+// turning its I into M in place, one byte, without writing the line again.
+
+// Who wrote a run, and where: the run is told apart from runs beside it by its id.
+struct RunHeader {
+  std::string Id;       // 16 hex digits, fresh for every run
+  std::string Kind;     // kRenameRun or kUndoRun
+  std::string Started;  // UTC, "YYYY-MM-DDThh:mm:ssZ"
+  std::string Process;  // the process id, in decimal
+  std::string Folder;   // the working folder, absolute
+};
+
+inline constexpr char kRenameRun[] = "rename";
+inline constexpr char kUndoRun[] = "undo";
+
+inline constexpr char kIntendedLetter = 'I';
+inline constexpr char kMovedLetter = 'M';
+
+// CRC-32 as zlib and PNG compute it (reflected polynomial 0xEDB88320).
+std::uint32_t Crc32(std::string_view bytes);
+
+// A field as the journal writes it, and back; no value for text that no field writes.
+std::string EscapeField(std::string_view bytes);
+std::optional<std::string> UnescapeField(std::string_view field);
+
+// Each record as a whole line, newline included. A move is written as intended (I).
+std::string EncodeRunStart(const RunHeader& header);
+std::string EncodeContinued(std::string_view runId);
+std::string EncodeMove(std::string_view runId, std::string_view oldPath, std::string_view newPath);
+std::string EncodeUndone(std::string_view runId, std::string_view undoneRunId);
+// The same move into line, whose storage is kept: for the writer of a batch's records.
+void EncodeMove(std::string& line, std::string_view runId, std::string_view oldPath,
+                std::string_view newPath);
+
+// One line (without its newline) whose checksum holds, split into its letter and its fields,
+// unescaped; no value for a line that is torn, damaged or of no known shape.
+struct ParsedRecord {
+  char Letter = '\0';
+  std::vector<std::string> Fields;  // the fields after the letter, without the checksum
+};
+std::optional<ParsedRecord> ParseRecord(std::string_view line);
+
+}  // namespace velmora

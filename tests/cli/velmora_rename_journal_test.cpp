@@ -1,0 +1,476 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "command_runner.h"
+#include "core/journal/journal_reader.h"
+#include "platform/posix/test_files.h"
+
+// The journal and --undo of the real velmora-rename, on real files. Every test names its journal
+// with --journal or points XDG_STATE_HOME at a folder of its own.
+
+namespace velmora {
+namespace {
+
+using testing::CommandResult;
+using testing::Exists;
+using testing::LocalSeconds;
+using testing::MakeFile;
+using testing::NamesIn;
+using testing::ReadFile;
+using testing::TempFolder;
+
+const std::int64_t kJan5 = LocalSeconds(2024, 1, 5, 9, 3, 7);
+const std::string kJan5Name = "20240105090307";
+
+CommandResult RunRename(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
+  return testing::RunProgram(VELMORA_RENAME, std::move(args), {}, env);
+}
+
+std::vector<JournalRun> RunsIn(const std::string& journal) {
+  return ReadJournal(ReadFile(journal));
+}
+
+unsigned ModeOf(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777U : 0U;
+}
+
+class Journal : public ::testing::Test {
+ protected:
+  std::vector<std::string> WithJournal(std::vector<std::string> args) const {
+    args.insert(args.begin(), {"--journal", journal});
+    return args;
+  }
+
+  TempFolder folder;
+  TempFolder state;
+  const std::string journal = state / "journal";
+};
+
+TEST_F(Journal, ARunAndItsUndoRestoreNamesAndContents) {
+  MakeFile(folder / "a.jpg", kJan5, "a");
+  MakeFile(folder / "b.png", LocalSeconds(2024, 7, 1, 12, 0, 0), "b");
+  MakeFile(folder / "c.txt", kJan5, "c");
+
+  const CommandResult run =
+      RunRename(WithJournal({folder / "a.jpg", folder / "b.png", folder / "c.txt"}));
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(NamesIn(folder.Path()),
+            (std::vector<std::string>{kJan5Name + ".jpg", "20240701120000.png", "c.txt"}));
+
+  const std::vector<JournalRun> runs = RunsIn(journal);
+  ASSERT_EQ(runs.size(), 1U);
+  EXPECT_EQ(runs[0].Header.Kind, "rename");
+  EXPECT_EQ(runs[0].Header.Folder, std::filesystem::current_path().string());
+  ASSERT_EQ(runs[0].Moves.size(), 2U);
+  EXPECT_EQ(runs[0].Moves[0].OldPath, folder / "a.jpg");
+  EXPECT_EQ(runs[0].Moves[0].NewPath, folder / (kJan5Name + ".jpg"));
+  EXPECT_TRUE(runs[0].Moves[0].Confirmed);
+
+  const CommandResult dry = RunRename(WithJournal({"--undo", "--dry-run"}));
+  EXPECT_EQ(dry.Status, 0) << dry.Err;
+  EXPECT_EQ(NamesIn(folder.Path()),
+            (std::vector<std::string>{kJan5Name + ".jpg", "20240701120000.png", "c.txt"}));
+
+  const CommandResult undo = RunRename(WithJournal({"--undo"}));
+  EXPECT_EQ(undo.Status, 0) << undo.Err;
+  const std::string backLines = folder / "20240701120000.png -> " + folder / "b.png\n" +
+                                folder / (kJan5Name + ".jpg -> ") + folder / "a.jpg\n";
+  const std::string ofRun =
+      "; the run of " + runs[0].Header.Started + " in " + runs[0].Header.Folder;
+  EXPECT_EQ(dry.Out, backLines + "2 to move back, 0 kept" + ofRun + " would be undone (dry run)\n");
+  EXPECT_EQ(undo.Out, backLines + "2 moved back, 0 kept" + ofRun + " is undone\n");
+  EXPECT_EQ(undo.Err, "");
+  EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{"a.jpg", "b.png", "c.txt"}));
+  EXPECT_EQ(ReadFile(folder / "a.jpg"), "a");
+  EXPECT_EQ(ReadFile(folder / "b.png"), "b");
+
+  const CommandResult again = RunRename(WithJournal({"--undo"}));
+  EXPECT_EQ(again.Status, 1);
+  EXPECT_EQ(again.Out, "");
+  EXPECT_EQ(again.Err, "velmora-rename: nothing to undo: the journal " + journal +
+                           " holds no run that moved files and is not undone yet\n");
+}
+
+TEST_F(Journal, ASecondUndoTakesTheRunBefore) {
+  MakeFile(folder / "a.jpg", kJan5, "a");
+  MakeFile(folder / "b.jpg", LocalSeconds(2024, 1, 6, 0, 0, 0), "b");
+  ASSERT_EQ(RunRename(WithJournal({folder / "a.jpg"})).Status, 0);
+  ASSERT_EQ(RunRename(WithJournal({folder / "b.jpg"})).Status, 0);
+  // A run that renamed nothing leaves nothing to undo.
+  ASSERT_EQ(RunRename(WithJournal({folder / "missing.jpg"})).Status, 0);
+
+  EXPECT_EQ(RunRename(WithJournal({"--undo"})).Status, 0);
+  EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{kJan5Name + ".jpg", "b.jpg"}));
+  EXPECT_EQ(RunRename(WithJournal({"--undo"})).Status, 0);
+  EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+  EXPECT_EQ(RunRename(WithJournal({"--undo"})).Status, 1);
+
+  const std::vector<JournalRun> runs = RunsIn(journal);
+  ASSERT_EQ(runs.size(), 4U);  // two renames, two undos
+  EXPECT_TRUE(runs[0].Undone && runs[1].Undone);
+  EXPECT_EQ(runs[2].Header.Kind, "undo");
+  EXPECT_EQ(runs[2].Undid, (std::vector<std::string>{runs[1].Header.Id}));
+}
+
+TEST_F(Journal, AFileWhoseOldNameIsTakenOrThatHasGoneStaysAndIsReported) {
+  for (const char* name : {"a.jpg", "b.png", "c.bmp"}) {
+    MakeFile(folder / name, kJan5, name);
+  }
+  ASSERT_EQ(RunRename(WithJournal({folder / "a.jpg", folder / "b.png", folder / "c.bmp"})).Status,
+            0);
+  MakeFile(folder / "a.jpg", kJan5, "another a");
+  std::filesystem::rename(folder / (kJan5Name + ".png"), folder / "moved.png");
+
+  const CommandResult undo = RunRename(WithJournal({"--undo"}));
+
+  EXPECT_EQ(undo.Status, 0);
+  EXPECT_EQ(undo.Out, folder / (kJan5Name + ".bmp -> ") + folder / "c.bmp\n" +
+                          "1 moved back, 2 kept; the run of " + RunsIn(journal)[0].Header.Started +
+                          " in " + RunsIn(journal)[0].Header.Folder + " is undone\n");
+  EXPECT_EQ(undo.Err, "velmora-rename: kept " + folder / (kJan5Name + ".png") +
+                          ": No such file or directory\n" + "velmora-rename: kept " +
+                          folder / (kJan5Name + ".jpg") + ": its old name " + folder / "a.jpg" +
+                          " is taken (File exists)\n");
+  EXPECT_EQ(NamesIn(folder.Path()),
+            (std::vector<std::string>{kJan5Name + ".jpg", "a.jpg", "c.bmp", "moved.png"}));
+  EXPECT_EQ(ReadFile(folder / "a.jpg"), "another a");
+  EXPECT_EQ(ReadFile(folder / (kJan5Name + ".jpg")), "a.jpg");
+}
+
+TEST_F(Journal, NoJournalAndDryRunRecordNothing) {
+  MakeFile(folder / "a.jpg", kJan5);
+  MakeFile(folder / "b.jpg", LocalSeconds(2024, 1, 6, 0, 0, 0));
+  const std::string stateHome = "XDG_STATE_HOME=" + state.Path();
+
+  EXPECT_EQ(RunRename({"--dry-run", folder / "a.jpg"}, {stateHome}).Status, 0);
+  EXPECT_EQ(RunRename({"--no-journal", folder / "a.jpg"}, {stateHome}).Status, 0);
+  EXPECT_EQ(RunRename({"--dry-run", "--journal", journal, folder / "b.jpg"}).Status, 0);
+
+  EXPECT_EQ(NamesIn(state.Path()), std::vector<std::string>{});
+  EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{kJan5Name + ".jpg", "b.jpg"}));
+  const CommandResult undo = RunRename({"--undo"}, {stateHome});
+  EXPECT_EQ(undo.Status, 1);
+  EXPECT_NE(undo.Err.find("nothing to undo"), std::string::npos) << undo.Err;
+}
+
+TEST_F(Journal, TheDefaultJournalIsInTheStateFolderMadePrivate) {
+  struct Case {
+    std::vector<std::string> Env;
+    std::string Journal;  // below state
+    std::string Made;     // the folder made for it, mode 0700
+  };
+  const Case cases[] = {
+      {{"XDG_STATE_HOME=" + state / "xdg"}, "xdg/velmora/journal", "xdg/velmora"},
+      {{"XDG_STATE_HOME", "HOME=" + state / "home"},
+       "home/.local/state/velmora/journal",
+       "home/.local/state"},
+      // A relative XDG_STATE_HOME is no base directory.
+      {{"XDG_STATE_HOME=relative", "HOME=" + state / "h2"},
+       "h2/.local/state/velmora/journal",
+       "h2/.local/state/velmora"},
+  };
+  std::int64_t stamp = kJan5;
+  for (const Case& c : cases) {
+    const std::string file = folder / "a.jpg";
+    MakeFile(file, ++stamp);
+    const CommandResult run = RunRename({file}, c.Env);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(RunsIn(state / c.Journal).size(), 1U) << c.Journal;
+    EXPECT_EQ(ModeOf(state / c.Journal), 0600U) << c.Journal;
+    EXPECT_EQ(ModeOf(state / c.Made), 0700U) << c.Made;
+    const CommandResult undo = RunRename({"--undo"}, c.Env);
+    EXPECT_EQ(undo.Status, 0) << undo.Err;
+    EXPECT_TRUE(Exists(file)) << c.Journal;
+  }
+  EXPECT_FALSE(Exists(folder / "relative"));
+
+  const CommandResult noHome = RunRename({folder / "a.jpg"}, {"XDG_STATE_HOME", "HOME"});
+  EXPECT_EQ(noHome.Status, 1);
+  EXPECT_EQ(noHome.Err,
+            "velmora-rename: cannot open the journal neither XDG_STATE_HOME nor HOME is set; "
+            "nothing is renamed (--no-journal renames without one)\n");
+  EXPECT_TRUE(Exists(folder / "a.jpg"));
+}
+
+TEST_F(Journal, AJournalThatCannotBeOpenedRenamesNothing) {
+  MakeFile(folder / "a.jpg", kJan5);
+  const CommandResult result = RunRename({"--journal", state / "no/journal", folder / "a.jpg"});
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Err, "velmora-rename: cannot open the journal " + state / "no/journal" +
+                            ": No such file or directory; nothing is renamed (--no-journal "
+                            "renames without one)\n");
+  EXPECT_TRUE(Exists(folder / "a.jpg"));
+}
+
+TEST_F(Journal, ATornLastRecordIsPassedOver) {
+  for (const char* name : {"a.jpg", "b.png", "c.bmp"}) {
+    MakeFile(folder / name, kJan5, name);
+  }
+  ASSERT_EQ(RunRename(WithJournal({folder / "a.jpg", folder / "b.png", folder / "c.bmp"})).Status,
+            0);
+  // As a kill in the middle of its copy leaves it: half a line, then the chunk's padding.
+  std::string text = ReadFile(journal);
+  text.resize(text.size() - 20);
+  testing::WriteFile(journal, text + std::string(4096, '\n'));
+
+  const CommandResult undo = RunRename(WithJournal({"--undo"}));
+
+  EXPECT_EQ(undo.Status, 0) << undo.Err;
+  EXPECT_NE(undo.Out.find("2 moved back, 0 kept"), std::string::npos) << undo.Out;
+  EXPECT_EQ(NamesIn(folder.Path()),
+            (std::vector<std::string>{kJan5Name + ".bmp", "a.jpg", "b.png"}));
+}
+
+TEST_F(Journal, SuffixPassesOverAnExistingNumberedNameAndIsUndone) {
+  MakeFile(folder / (kJan5Name + ".jpg"), kJan5, "there");
+  MakeFile(folder / (kJan5Name + "-1.jpg"), kJan5, "there-1");
+  MakeFile(folder / "a.jpg", kJan5, "a");
+  MakeFile(folder / "b.jpg", kJan5, "b");
+
+  const CommandResult run =
+      RunRename(WithJournal({"--on-collision", "suffix", folder / "a.jpg", folder / "b.jpg"}));
+
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, folder / "a.jpg -> " + folder / (kJan5Name + "-2.jpg\n") +
+                         folder / "b.jpg -> " + folder / (kJan5Name + "-3.jpg\n") +
+                         "2 renamed, 0 kept, 0 passed over\n");
+  EXPECT_EQ(ReadFile(folder / (kJan5Name + "-1.jpg")), "there-1");
+  EXPECT_EQ(ReadFile(folder / (kJan5Name + "-3.jpg")), "b");
+
+  ASSERT_EQ(RunRename(WithJournal({"--undo"})).Status, 0);
+  EXPECT_EQ(NamesIn(folder.Path()),
+            (std::vector<std::string>{kJan5Name + "-1.jpg", kJan5Name + ".jpg", "a.jpg", "b.jpg"}));
+  EXPECT_EQ(ReadFile(folder / "b.jpg"), "b");
+  EXPECT_EQ(ReadFile(folder / (kJan5Name + ".jpg")), "there");
+}
+
+TEST_F(Journal, UsageErrorsOfTheNewOptions) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--undo", "a.jpg"},
+      {"--undo", "--pattern", "yyyy"},
+      {"--undo", "--no-journal"},
+      {"--undo", "--on-collision", "keep"},
+      {"--on-collision", "number", "a.jpg"},
+      {"--journal", "", "a.jpg"},
+      {"--journal", "j", "--no-journal", "a.jpg"},
+      {"--at", "2024-01-05 09:03:07", "--undo"},
+  };
+  for (const auto& args : cases) {
+    const CommandResult result = RunRename(args);
+    EXPECT_EQ(result.Status, 2) << ::testing::PrintToString(args) << result.Err;
+    EXPECT_NE(result.Err.find("--help"), std::string::npos) << result.Err;
+  }
+  EXPECT_EQ(RunRename({"--on-collision", "number", "a.jpg"}).Err,
+            "velmora-rename: --on-collision wants 'keep' or 'suffix', not 'number'\n"
+            "Try 'velmora-rename --help' for more information.\n");
+  const std::string help = RunRename({"--help"}).Out;
+  EXPECT_NE(help.find("--undo"), std::string::npos);
+  EXPECT_NE(help.find("the undo itself cannot be undone"), std::string::npos);
+  EXPECT_NE(help.find("--on-collision"), std::string::npos);
+}
+
+// Files f0.jpg ... in folder, each with its own stamp and its index as content; the list file
+// of their paths.
+std::string MakeBatch(const TempFolder& folder, int count) {
+  std::string list;
+  for (int i = 0; i < count; ++i) {
+    const std::string path = folder / ("f" + std::to_string(i) + ".jpg");
+    MakeFile(path, kJan5 + i, std::to_string(i));
+    list += path + "\n";
+  }
+  testing::WriteFile(folder / "list", list);
+  return folder / "list";
+}
+
+void ExpectBatchRestored(const TempFolder& folder, int count) {
+  EXPECT_EQ(NamesIn(folder.Path()).size(), static_cast<std::size_t>(count) + 1);
+  for (int i = 0; i < count; ++i) {
+    const std::string path = folder / ("f" + std::to_string(i) + ".jpg");
+    ASSERT_EQ(ReadFile(path), std::to_string(i)) << path;
+  }
+}
+
+std::string ScratchBase() {
+  return testing::IsTmpfs("/dev/shm") ? "/dev/shm" : TempFolder::DefaultBase();
+}
+
+// Starts the program with its standard output on a pipe; out is the reading end.
+pid_t StartWithPipe(std::vector<std::string> args, int& out) {
+  testing::TestStateHome();
+  int fds[2];
+  if (::pipe(fds) != 0) {
+    return -1;
+  }
+  std::vector<char*> argv = testing::ArgvOf(VELMORA_RENAME, args);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(fds[1], 1);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    testing::SetChildEnvironment({});
+    ::execv(VELMORA_RENAME, argv.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  out = fds[0];
+  return child;
+}
+
+TEST_F(Journal, UndoRestoresEveryFileOfARunKilledHalfWay) {
+  constexpr int kFiles = 20'000;
+  for (const std::size_t killAfter : {1U, 3'000U, 12'000U}) {
+    TempFolder batch{ScratchBase()};
+    const std::string list = MakeBatch(batch, kFiles);
+    const std::string killedJournal = batch / "journal";
+    int out = -1;
+    const pid_t child = StartWithPipe({"--journal", killedJournal, "--files-from", list}, out);
+    ASSERT_GT(child, 0);
+    std::size_t lines = 0;
+    std::string shown;
+    char buffer[4096];
+    while (lines < killAfter) {
+      const ssize_t got = ::read(out, buffer, sizeof buffer);
+      if (got <= 0) {
+        break;
+      }
+      for (ssize_t i = 0; i < got; ++i) {
+        lines += buffer[i] == '\n' ? 1 : 0;
+      }
+      shown.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(out);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before the kill, after " << killAfter;
+    EXPECT_EQ(shown.find("renamed,"), std::string::npos);
+    std::size_t moved = 0;
+    for (const JournalRun& run : RunsIn(killedJournal)) {
+      moved += run.Moves.size();
+    }
+    EXPECT_GE(moved, lines);
+    EXPECT_LT(moved, static_cast<std::size_t>(kFiles)) << "the kill came after the last move";
+
+    const CommandResult undo = RunRename({"--journal", killedJournal, "--undo"});
+    EXPECT_EQ(undo.Status, 0) << undo.Err.substr(0, 2000);
+    std::filesystem::remove(killedJournal);
+    ExpectBatchRestored(batch, kFiles);
+  }
+}
+
+TEST_F(Journal, TwoRunsAtOnceKeepTheirRecordsApart) {
+  constexpr int kFiles = 6'000;
+  TempFolder first{ScratchBase()};
+  TempFolder second{ScratchBase()};
+  const std::string firstList = MakeBatch(first, kFiles);
+  const std::string secondList = MakeBatch(second, kFiles);
+  std::vector<std::string> firstArgs = {"--journal", journal, "--files-from", firstList};
+  std::vector<std::string> secondArgs = {"--journal", journal, "--files-from", secondList};
+  int firstOut = -1;
+  int secondOut = -1;
+  const pid_t one = StartWithPipe(firstArgs, firstOut);
+  const pid_t two = StartWithPipe(secondArgs, secondOut);
+  // Both are read to their ends, so neither waits on a full pipe.
+  std::string shown[2];
+  char buffer[65536];
+  for (bool open[2] = {true, true}; open[0] || open[1];) {
+    for (int i = 0; i < 2; ++i) {
+      if (!open[i]) {
+        continue;
+      }
+      const ssize_t got = ::read(i == 0 ? firstOut : secondOut, buffer, sizeof buffer);
+      if (got <= 0) {
+        open[i] = false;
+      } else {
+        shown[i].append(buffer, static_cast<std::size_t>(got));
+      }
+    }
+  }
+  EXPECT_EQ(testing::StatusOf(one), 0);
+  EXPECT_EQ(testing::StatusOf(two), 0);
+  ::close(firstOut);
+  ::close(secondOut);
+
+  const std::vector<JournalRun> runs = RunsIn(journal);
+  ASSERT_EQ(runs.size(), 2U);
+  EXPECT_NE(runs[0].Header.Id, runs[1].Header.Id);
+  for (const JournalRun& run : runs) {
+    ASSERT_EQ(run.Moves.size(), static_cast<std::size_t>(kFiles));
+    const std::string& firstOld = run.Moves.front().OldPath;
+    const std::string& mine = firstOld.rfind(first.Path(), 0) == 0 ? first.Path() : second.Path();
+    for (const JournalMove& move : run.Moves) {
+      ASSERT_EQ(move.OldPath.rfind(mine, 0), 0U) << move.OldPath;
+      ASSERT_TRUE(move.Confirmed);
+    }
+  }
+
+  EXPECT_EQ(RunRename(WithJournal({"--undo"})).Status, 0);
+  EXPECT_EQ(RunRename(WithJournal({"--undo"})).Status, 0);
+  ExpectBatchRestored(first, kFiles);
+  ExpectBatchRestored(second, kFiles);
+}
+
+// Runs the program with its files limited to limit bytes and SIGXFSZ ignored, so that a write
+// past the limit fails as on a full disk instead of killing the process.
+CommandResult RunWithFileSizeLimit(rlim_t limit, std::vector<std::string> args) {
+  testing::TestStateHome();
+  TempFolder streams;
+  std::vector<char*> argv = testing::ArgvOf(VELMORA_RENAME, args);
+  const std::string out = streams / "out";
+  const std::string err = streams / "err";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const struct rlimit size = {limit, limit};
+    if (outFd < 0 || errFd < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0 ||
+        ::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &size) != 0) {
+      ::_exit(127);
+    }
+    testing::SetChildEnvironment({});
+    ::execv(VELMORA_RENAME, argv.data());
+    ::_exit(127);
+  }
+  CommandResult result;
+  result.Status = testing::StatusOf(child);
+  result.Out = ReadFile(out);
+  result.Err = ReadFile(err);
+  return result;
+}
+
+TEST_F(Journal, AFullJournalStopsTheBatchBeforeAMoveItCannotRecord) {
+  constexpr int kFiles = 3'000;  // more than the first chunk of 64 KiB holds
+  TempFolder batch{ScratchBase()};
+  const std::string list = MakeBatch(batch, kFiles);
+
+  const CommandResult run =
+      RunWithFileSizeLimit(100'000, {"--journal", journal, "--files-from", list});
+
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_NE(run.Err.find("cannot record the next move (File too large), so nothing more is "
+                         "renamed"),
+            std::string::npos)
+      << run.Err;
+  std::size_t moved = 0;
+  for (const JournalRun& journalRun : RunsIn(journal)) {
+    moved += journalRun.Moves.size();
+  }
+  EXPECT_GT(moved, 0U);
+  EXPECT_LT(moved, static_cast<std::size_t>(kFiles));
+  // Every file the batch moved is in the journal, so the undo brings back all of them.
+  const CommandResult undo = RunRename(WithJournal({"--undo"}));
+  EXPECT_EQ(undo.Status, 0) << undo.Err;
+  ExpectBatchRestored(batch, kFiles);
+}
+
+}  // namespace
+}  // namespace velmora
