@@ -129,14 +129,15 @@ TEST(ProgramFile, TheEndOfTheSessionIsAgreedToAndEndsTheProgram) {
   ASSERT_TRUE(program.Started());
   for (HWND window : {program.Main(), program.Hidden()}) {
     DWORD_PTR answer = 0;
-    ASSERT_NE(SendMessageTimeoutA(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
-                                  SMTO_ABORTIFHUNG, 5000, &answer),
-              0);
+    ASSERT_NE(
+        SendMessageTimeoutA(window, WM_QUERYENDSESSION, 0, static_cast<LPARAM>(ENDSESSION_LOGOFF),
+                            SMTO_ABORTIFHUNG, 5000, &answer),
+        0);
     EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
   }
   DWORD_PTR ignored = 0;
-  SendMessageTimeoutA(program.Main(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG,
-                      5000, &ignored);
+  SendMessageTimeoutA(program.Main(), WM_ENDSESSION, TRUE, static_cast<LPARAM>(ENDSESSION_LOGOFF),
+                      SMTO_ABORTIFHUNG, 5000, &ignored);
   EXPECT_EQ(program.ExitStatus(), 0);
 }
 

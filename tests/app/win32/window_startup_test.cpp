@@ -155,7 +155,8 @@ TEST_F(StartUpTest, Edit1SetsNoLimitOnItsText) {
 }
 
 TEST_F(StartUpTest, BothWindowsAgreeToTheEndOfTheSession) {
-  EXPECT_EQ(SendMessageA(Window(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+  EXPECT_EQ(SendMessageA(Window(), WM_QUERYENDSESSION, 0, static_cast<LPARAM>(ENDSESSION_LOGOFF)),
+            TRUE);
   EXPECT_EQ(SendMessageA(App().Handle(), WM_QUERYENDSESSION, 0, 0), TRUE);
   EXPECT_TRUE(IsWindow(Window()));
 }

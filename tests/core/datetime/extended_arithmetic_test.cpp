@@ -175,6 +175,7 @@ TEST(X87Reference, JoinAndProductMatchTheHardwareOnSampledDays) {
       }
     }
   }
+  testing::ReportComparedValues("joins and products on sampled days", checked);
   EXPECT_GT(checked, 1'000'000u);
   EXPECT_EQ(joinMismatches, 0u);
   EXPECT_EQ(productMismatches, 0u);
@@ -212,6 +213,7 @@ TEST(X87Reference, MillisecondCountMatchesTheHardwareOverEveryExponent) {
       if (store.Invalid) ++refused;
     }
   }
+  testing::ReportComparedValues("millisecond counts over every exponent", values.size());
   EXPECT_EQ(productMismatches, 0u);
   EXPECT_EQ(countMismatches, 0u);
   EXPECT_GT(refused, 1'000u);

@@ -157,6 +157,9 @@ TEST(RoundTrip, EveryMillisecondOfTheLastDayMatchesTheHardware) {
       }
     }
   }
+#if VELMORA_HAS_X87_REFERENCE
+  testing::ReportComparedValues("every millisecond of the last day", ms);
+#endif
   EXPECT_EQ(ms, 86'400'000u);
   EXPECT_EQ(roundTrip.Count(), 0u) << roundTrip.Text();
   EXPECT_EQ(fractionMismatches, 0u);

@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <iostream>
 
 #if (defined(__i386__) || defined(__x86_64__)) && defined(__GNUC__) && LDBL_MANT_DIG == 64
 #define VELMORA_HAS_X87_REFERENCE 1
@@ -78,6 +79,12 @@ inline X87IntegerStore X87StoreInt64(long double value) {
   __asm__ __volatile__("fistpll %0" : "=m"(result) : "t"(value) : "st");
   __asm__ __volatile__("fnstsw %0" : "=m"(status));
   return X87IntegerStore{result, (status & 1) != 0};
+}
+
+// One line in the test's output for each walk against the hardware, so that a run's log tells
+// how much of the emulation the unit has seen on that target.
+inline void ReportComparedValues(const char* walk, std::uint64_t count) {
+  std::cout << "x87 unit: " << count << " values compared (" << walk << ")\n";
 }
 
 }  // namespace velmora::testing

@@ -3,6 +3,8 @@
 #include <float.h>
 #include <gtest/gtest.h>
 
+#include "x87_reference.h"
+
 namespace velmora::win32 {
 namespace {
 
@@ -11,6 +13,11 @@ class FloatingPointSetupTest : public ::testing::Test {
   // Leave the test program's own setting behind as it was found.
   void TearDown() override { _fpreset(); }
 };
+
+// The core's checks against the x87 unit run under the setting the program gives it at start.
+#if VELMORA_HAS_X87_REFERENCE
+static_assert(velmora::testing::kProgramControlWord == kX87ControlWord);
+#endif
 
 TEST_F(FloatingPointSetupTest, GivesTheControlWordOf0x1332) {
   SetUpFloatingPoint();

@@ -61,7 +61,10 @@ void TControl::SetDesignSize(int width, int height) {
 void TControl::CreateHandle(HWND parent, HFONT font) {
   font_ = font;
   const CreateParams params = MakeCreateParams();
-  DWORD style = params.Style | WS_CHILD | WS_VISIBLE;
+  // A child paints only where no sibling above it lies, as the framework's windowed controls do:
+  // the labels sit beneath the others, so one that its face makes run long runs under its
+  // neighbour instead of painting over the neighbour's text.
+  DWORD style = params.Style | WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE;
   if (!initialEnabled_) style |= WS_DISABLED;
   handle_ = CreateWindowExA(params.ExStyle, params.ClassName, initialText_.c_str(), style,
                             design_.Left, design_.Top, design_.Width, design_.Height, parent,
