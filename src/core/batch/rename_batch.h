@@ -6,12 +6,11 @@
 
 #include "core/batch/batch_list.h"
 #include "core/batch/file_services.h"
+#include "core/batch/stamp_choice.h"
 #include "core/naming/naming_context.h"
 #include "core/path/path_split.h"
 
 namespace velmora {
-
-enum class StampChoice { Creation, LastWrite };
 
 // What the batch reads from the window (or the command's options). Nothing changes them while a
 // batch runs, so one snapshot stands for reading the controls anew at every entry.
