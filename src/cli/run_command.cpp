@@ -48,9 +48,12 @@ int FormatAt(const CommandOptions& options, const NamingContext& naming, std::os
 }
 
 // The batch list of the command: the FILE arguments, then the paths of each list.
-std::optional<VectorBatchList> CollectPaths(const CommandOptions& options, std::istream& in,
+std::optional<PackedBatchList> CollectPaths(const CommandOptions& options, std::istream& in,
                                             std::ostream& err) {
-  VectorBatchList list(options.Files);
+  PackedBatchList list;
+  for (const std::string& file : options.Files) {
+    list.Append(file);
+  }
   const char separator = options.NulSeparated ? '\0' : '\n';
   for (const std::string& listFile : options.ListFiles) {
     if (listFile == "-") {
@@ -69,7 +72,7 @@ std::optional<VectorBatchList> CollectPaths(const CommandOptions& options, std::
 
 int Rename(const CommandOptions& options, HostServices& host, const NamingContext& naming,
            std::istream& in, std::ostream& out, std::ostream& err) {
-  std::optional<VectorBatchList> list = CollectPaths(options, in, err);
+  std::optional<PackedBatchList> list = CollectPaths(options, in, err);
   if (!list) {
     return kExitUsage;
   }
