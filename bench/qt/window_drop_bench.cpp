@@ -1,6 +1,6 @@
 // A drop of many files onto the window (the drag's URI list read, the list filled and painted,
 // the batch run, the list emptied) next to velmora-rename on as many files, both on tmpfs.
-// Prints the times of each run, the medians and their ratio, window / command; the goal is 1.5.
+// Prints the times of each run, the medians and their ratio, window / command; the goal is 1.1.
 //   velmora_qt_drop_bench [FILES [RUNS]]
 #include <fcntl.h>
 #include <spawn.h>
@@ -189,7 +189,7 @@ int main(int argc, char* argv[]) {
   }
   const double ratio = Median(window) / Median(command);
   std::printf(
-      "%d files: window %.3f s, velmora-rename %.3f s (medians of %d), ratio %.2f (goal 1.50)\n",
+      "%d files: window %.3f s, velmora-rename %.3f s (medians of %d), ratio %.2f (goal 1.10)\n",
       files, Median(window), Median(command), runs, ratio);
   return 0;
 }

@@ -1,17 +1,15 @@
 #include "cli/path_list.h"
 
 #include <string>
-#include <utility>
 
 namespace velmora::cli {
 
-void AppendPathList(std::istream& in, char separator, VectorBatchList& list) {
+void AppendPathList(std::istream& in, char separator, PackedBatchList& list) {
   std::string path;
   while (std::getline(in, path, separator)) {
     if (!path.empty()) {
-      list.Append(std::move(path));
+      list.Append(path);
     }
-    path.clear();
   }
 }
 

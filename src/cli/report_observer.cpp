@@ -10,22 +10,46 @@ constexpr std::size_t kProgressStep = 1'000;
 // Back to the start of the line and clear it.
 constexpr char kClearLine[] = "\r\x1b[K";
 
+// The renamed lines are written once this many bytes have gathered.
+constexpr std::size_t kOutPiece = 64 * 1024;
+
 }  // namespace
 
 ReportObserver::ReportObserver(std::ostream& out, std::ostream& err, std::size_t total,
                                bool errIsTerminal)
-    : out_(out), err_(err), total_(total), showProgress_(errIsTerminal && total >= kProgressFrom) {}
+    : out_(out), err_(err), total_(total), showProgress_(errIsTerminal && total >= kProgressFrom) {
+  outLines_.reserve(kOutPiece + 512);
+}
+
+ReportObserver::~ReportObserver() {
+  WriteOut();
+}
+
+void ReportObserver::WriteOut() {
+  if (!outLines_.empty()) {
+    out_.write(outLines_.data(), static_cast<std::streamsize>(outLines_.size()));
+    outLines_.clear();
+  }
+}
 
 void ReportObserver::Renamed(const std::string& path, const std::string& newPath) {
   ++summary_.Renamed;
-  out_ << path << " -> " << newPath << '\n';
+  outLines_.append(path).append(" -> ").append(newPath).push_back('\n');
+  if (outLines_.size() >= kOutPiece) {
+    WriteOut();
+  }
   AfterEntry();
 }
 
 void ReportObserver::Kept(const std::string& path, const std::string& reason) {
   ++summary_.Kept;
-  EndProgress();
-  err_ << "velmora-rename: kept " << path << ": " << reason << '\n';
+  if (progressShown_) {
+    err_ << kClearLine << std::flush;
+    progressShown_ = false;
+  }
+  // Standard error writes every insertion at once; the line goes as one piece.
+  errLine_.assign("velmora-rename: kept ").append(path).append(": ").append(reason).push_back('\n');
+  err_.write(errLine_.data(), static_cast<std::streamsize>(errLine_.size()));
   AfterEntry();
 }
 
@@ -35,6 +59,7 @@ void ReportObserver::PassedOver(const std::string&) {
 }
 
 void ReportObserver::EndProgress() {
+  WriteOut();
   if (progressShown_) {
     err_ << kClearLine << std::flush;
     progressShown_ = false;
@@ -47,6 +72,7 @@ void ReportObserver::AfterEntry() {
   }
   // The renamed lines on out may go to the same terminal: they are flushed first, so the
   // progress line stays the last one.
+  WriteOut();
   out_.flush();
   err_ << kClearLine << "velmora-rename: " << Handled() << " of " << total_ << " files"
        << std::flush;

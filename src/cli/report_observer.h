@@ -10,13 +10,17 @@ namespace velmora::cli {
 
 // Writes the command's report as the batch goes: "OLD -> NEW" on out for each renamed file, the
 // reason on err for each matching file that keeps its name, and, where err is a terminal and the
-// batch is long, a progress line on err redrawn in place.
+// batch is long, a progress line on err redrawn in place. The renamed lines are gathered and
+// written in large pieces; a line of err is written whole, at once.
 class ReportObserver final : public BatchObserver {
  public:
   // Batches from this many entries on show progress on a terminal.
   static constexpr std::size_t kProgressFrom = 10'000;
 
   ReportObserver(std::ostream& out, std::ostream& err, std::size_t total, bool errIsTerminal);
+  ~ReportObserver() override;
+  ReportObserver(const ReportObserver&) = delete;
+  ReportObserver& operator=(const ReportObserver&) = delete;
 
   void Renamed(const std::string& path, const std::string& newPath) override;
   void Kept(const std::string& path, const std::string& reason) override;
@@ -25,11 +29,13 @@ class ReportObserver final : public BatchObserver {
   // Entries reported so far; the entry at this index is the one being handled.
   std::size_t Handled() const { return summary_.Renamed + summary_.Kept + summary_.PassedOver; }
   const BatchSummary& Summary() const { return summary_; }
-  // Takes the progress line away, before the last lines are written.
+  // Writes the renamed lines gathered so far and takes the progress line away, before the last
+  // lines are written.
   void EndProgress();
 
  private:
   void AfterEntry();
+  void WriteOut();
 
   std::ostream& out_;
   std::ostream& err_;
@@ -37,6 +43,8 @@ class ReportObserver final : public BatchObserver {
   bool showProgress_;
   bool progressShown_ = false;
   BatchSummary summary_;
+  std::string outLines_;  // renamed lines not yet written
+  std::string errLine_;
 };
 
 }  // namespace velmora::cli

@@ -52,22 +52,23 @@ int FormatAt(const CommandOptions& options, const NamingContext& naming, std::os
 // Takes what a walk finds into the batch list; a folder it cannot read is named on err.
 class WalkIntoList final : public WalkVisitor {
  public:
-  WalkIntoList(VectorBatchList& list, std::ostream& err) : list_(list), err_(err) {}
+  WalkIntoList(PackedBatchList& list, std::ostream& err) : list_(list), err_(err) {}
   void Found(const std::string& path) override { list_.Append(path); }
   void Unreadable(const std::string& folder, const std::string& whyNot) override {
     err_ << kProgram << ": cannot read the folder " << folder << ": " << whyNot << '\n';
   }
 
  private:
-  VectorBatchList& list_;
+  PackedBatchList& list_;
   std::ostream& err_;
 };
 
 // Each folder among paths in its place by the files below it; every other path as it is.
-VectorBatchList Walked(const VectorBatchList& paths, FolderWalker& folders, std::ostream& err) {
-  VectorBatchList list;
+PackedBatchList Walked(const PackedBatchList& paths, FolderWalker& folders, std::ostream& err) {
+  PackedBatchList list;
   WalkIntoList into(list, err);
-  for (const std::string& path : paths.Entries()) {
+  for (std::size_t index = 0; index < paths.Count(); ++index) {
+    const std::string path = paths.Entry(index);
     if (!folders.Walk(path, into)) {
       list.Append(path);
     }
@@ -76,9 +77,12 @@ VectorBatchList Walked(const VectorBatchList& paths, FolderWalker& folders, std:
 }
 
 // The batch list of the command: the FILE arguments, then the paths of each list.
-std::optional<VectorBatchList> CollectPaths(const CommandOptions& options, std::istream& in,
+std::optional<PackedBatchList> CollectPaths(const CommandOptions& options, std::istream& in,
                                             std::ostream& err) {
-  VectorBatchList list(options.Files);
+  PackedBatchList list;
+  for (const std::string& file : options.Files) {
+    list.Append(file);
+  }
   const char separator = options.NulSeparated ? '\0' : '\n';
   for (const std::string& listFile : options.ListFiles) {
     if (listFile == "-") {
@@ -106,7 +110,7 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
   if (options.Recursive && folders == nullptr) {
     return Usage(err, "--recursive is not available in this build");
   }
-  std::optional<VectorBatchList> list = CollectPaths(options, in, err);
+  std::optional<PackedBatchList> list = CollectPaths(options, in, err);
   if (!list) {
     return kExitUsage;
   }

@@ -52,6 +52,10 @@ class FileServices {
                                                     std::string& whyNot) = 0;
   // Moves the file to target. Never replaces an existing file; a refused move changes nothing.
   virtual MoveOutcome Move(const std::string& existing, const std::string& target) = 0;
+  // The batch is over, run to its end or stopped by an error. Services that keep something from
+  // one entry to the next (a folder resolved once for a run of its files) let it go, so that the
+  // next batch finds every path anew. A service that wraps another passes the call on.
+  virtual void EndBatch() = 0;
 };
 
 }  // namespace velmora

@@ -26,10 +26,22 @@ DateSerial MakeStamp(const LocalStampFields& fields) {
                         CalendarField(fields.Millisecond));
 }
 
-}  // namespace
+void CheckStamp(const LocalStampFields& fields) {
+  CheckDateSerialFields(CalendarField(fields.Year), CalendarField(fields.Month),
+                        CalendarField(fields.Day), CalendarField(fields.Hour),
+                        CalendarField(fields.Minute), CalendarField(fields.Second),
+                        CalendarField(fields.Millisecond));
+}
 
-std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServices& files,
-                                              std::string& whyNot) {
+// Which stamps become values; the rest are checked only.
+struct MadeStamps {
+  bool Creation;
+  bool LastWrite;
+  bool LastAccess;
+};
+
+std::optional<FileDateTimes> ReadDateTimes(const std::string& path, FileServices& files,
+                                           MadeStamps made, std::string& whyNot) {
   // The opened file closes as it goes out of scope, also when MakeDateSerial raises.
   const std::unique_ptr<OpenedFile> file = files.OpenExclusive(path, whyNot);
   if (!file) {
@@ -40,12 +52,32 @@ std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServi
     return std::nullopt;
   }
   FileDateTimes stamps;
+  const auto take = [](const LocalStampFields& stamp, bool make, std::optional<DateSerial>& out) {
+    if (make) {
+      out = MakeStamp(stamp);
+    } else {
+      CheckStamp(stamp);
+    }
+  };
   if (fields->Creation) {
-    stamps.Creation = MakeStamp(*fields->Creation);
+    take(*fields->Creation, made.Creation, stamps.Creation);
   }
-  stamps.LastWrite = MakeStamp(fields->LastWrite);
-  stamps.LastAccess = MakeStamp(fields->LastAccess);
+  take(fields->LastWrite, made.LastWrite, stamps.LastWrite);
+  take(fields->LastAccess, made.LastAccess, stamps.LastAccess);
   return stamps;
+}
+
+}  // namespace
+
+std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServices& files,
+                                              std::string& whyNot) {
+  return ReadDateTimes(path, files, MadeStamps{true, true, true}, whyNot);
+}
+
+std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServices& files,
+                                              StampChoice chosen, std::string& whyNot) {
+  const bool creation = chosen == StampChoice::Creation;
+  return ReadDateTimes(path, files, MadeStamps{creation, !creation, false}, whyNot);
 }
 
 }  // namespace velmora

@@ -4,15 +4,17 @@
 #include <string>
 
 #include "core/batch/file_services.h"
+#include "core/batch/stamp_choice.h"
 #include "core/datetime/date_serial.h"
 
 namespace velmora {
 
-// A file's three stamps in local time.
+// A file's three stamps in local time. A stamp has no value where the file system records none
+// (a birth time), or where it was only checked.
 struct FileDateTimes {
-  std::optional<DateSerial> Creation;  // none where the file system records no birth time
-  DateSerial LastWrite = 0;
-  DateSerial LastAccess = 0;
+  std::optional<DateSerial> Creation;
+  std::optional<DateSerial> LastWrite;
+  std::optional<DateSerial> LastAccess;
 };
 
 // Opens path exclusively and makes each stamp a DateSerial, in the order creation, last write,
@@ -21,5 +23,11 @@ struct FileDateTimes {
 // 9999); the file is closed before it leaves, on every path.
 std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServices& files,
                                               std::string& whyNot);
+
+// The same, for the batch: only the chosen stamp is made a DateSerial. The other two are checked
+// as MakeDateSerial checks them, in the same order, so that a stamp outside years 1 to 9999 raises
+// the same error whichever it is; they keep no value.
+std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServices& files,
+                                              StampChoice chosen, std::string& whyNot);
 
 }  // namespace velmora

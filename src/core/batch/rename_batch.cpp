@@ -30,11 +30,24 @@ bool MatchesAnExtension(std::string_view extensionPart,
   return false;
 }
 
+// Tells the file services that the batch is over, however it ends.
+class BatchEnd {
+ public:
+  explicit BatchEnd(FileServices& files) : files_(files) {}
+  ~BatchEnd() { files_.EndBatch(); }
+  BatchEnd(const BatchEnd&) = delete;
+  BatchEnd& operator=(const BatchEnd&) = delete;
+
+ private:
+  FileServices& files_;
+};
+
 }  // namespace
 
 BatchSummary RunRenameBatch(BatchList& list, const BatchSettings& settings, FileServices& files,
                             const NamingContext& naming, PathSyntax syntax, BatchObserver* observer,
                             PhotoDateService* photos) {
+  const BatchEnd end(files);
   BatchSummary summary;
   NumberedNames numbered;
   // The count is read once: it covers the entries an ended batch left and those just appended.
@@ -44,7 +57,8 @@ BatchSummary RunRenameBatch(BatchList& list, const BatchSettings& settings, File
     // Every listed file is opened and its stamps made before the extension test, so a stamp that
     // no date can hold ends the batch even for a file that would keep its name.
     std::string whyNot;
-    const std::optional<FileDateTimes> stamps = GetFileDateTimes(path, files, whyNot);
+    const std::optional<FileDateTimes> stamps =
+        GetFileDateTimes(path, files, settings.Stamp, whyNot);
 
     const std::string_view extensionPart = ExtensionPart(path, syntax, naming.Locale);
     if (!MatchesAnExtension(extensionPart, settings.Extensions)) {

@@ -7,12 +7,11 @@
 #include "core/batch/batch_list.h"
 #include "core/batch/file_services.h"
 #include "core/batch/photo_date_service.h"
+#include "core/batch/stamp_choice.h"
 #include "core/naming/naming_context.h"
 #include "core/path/path_split.h"
 
 namespace velmora {
-
-enum class StampChoice { Creation, LastWrite };
 
 // What becomes of a file whose new name is taken: it keeps its own name (the first file wins),
 // or it takes the first free numbered name (NumberedNames).

@@ -35,6 +35,17 @@ DateSerial MakeDateSerial(std::uint16_t year, std::uint16_t month, std::uint16_t
   return detail::JoinDayAndFraction(dayCount, fraction);
 }
 
+void CheckDateSerialFields(std::uint16_t year, std::uint16_t month, std::uint16_t day,
+                           std::uint16_t hour, std::uint16_t minute, std::uint16_t second,
+                           std::uint16_t millisecond) {
+  if (!detail::IsValidDate(year, month, day)) {
+    throw EConvertError(resource_strings::kDateEncodeError);
+  }
+  if (!detail::IsValidTime(hour, minute, second, millisecond)) {
+    throw EConvertError(resource_strings::kTimeEncodeError);
+  }
+}
+
 DateFields SplitDateSerialDate(DateSerial value) {
   return DateOfDayStamp(ToDayStamp(value));
 }

@@ -32,6 +32,12 @@ DateSerial MakeDateSerial(std::uint16_t year, std::uint16_t month, std::uint16_t
                           std::uint16_t hour, std::uint16_t minute, std::uint16_t second,
                           std::uint16_t millisecond);
 
+// Raises what MakeDateSerial raises for the same fields, and makes no value: for a stamp that
+// must be one MakeDateSerial accepts but is not written out.
+void CheckDateSerialFields(std::uint16_t year, std::uint16_t month, std::uint16_t day,
+                           std::uint16_t hour, std::uint16_t minute, std::uint16_t second,
+                           std::uint16_t millisecond);
+
 // Each half depends on the value alone. Raises EInvalidOp for a value whose millisecond count
 // does not fit a signed 64-bit integer (and for NaN and infinities), EIntDivError for a value
 // 2^32 days or more from day 0. A day before 1 January of year 1 gives year, month and day 0.

@@ -19,6 +19,7 @@ class JournalingFileServices final : public FileServices {
 
   std::unique_ptr<OpenedFile> OpenExclusive(const std::string& path, std::string& whyNot) override;
   MoveOutcome Move(const std::string& existing, const std::string& target) override;
+  void EndBatch() override { files_.EndBatch(); }
 
  private:
   FileServices& files_;

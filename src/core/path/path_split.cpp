@@ -38,13 +38,23 @@ std::size_t LastDelimiterWhere(std::string_view path, const SystemLocale& locale
   return 0;
 }
 
+// The delimiter sets hold one or two bytes and are asked about every byte of a path: compared in
+// place, not through a library search for each byte.
+bool IsOneOf(char byte, std::string_view set) {
+  for (const char member : set) {
+    if (byte == member) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::size_t LastDelimiter(std::string_view path, std::string_view delimiters,
                           const SystemLocale& locale) {
-  return LastDelimiterWhere(path, locale, [delimiters](char byte) {
-    return delimiters.find(byte) != std::string_view::npos;
-  });
+  return LastDelimiterWhere(path, locale,
+                            [delimiters](char byte) { return IsOneOf(byte, delimiters); });
 }
 
 std::string_view FolderPart(std::string_view path, PathSyntax syntax, const SystemLocale& locale) {
@@ -56,7 +66,7 @@ std::string_view ExtensionPart(std::string_view path, PathSyntax syntax,
   // The dot joins the folder delimiters in one search, so a dot inside a folder name loses to the
   // delimiter that follows it.
   const std::size_t position = LastDelimiterWhere(path, locale, [syntax](char byte) {
-    return byte == '.' || syntax.FolderDelimiters.find(byte) != std::string_view::npos;
+    return byte == '.' || IsOneOf(byte, syntax.FolderDelimiters);
   });
   if (position == 0 || path[position - 1] != '.') {
     return {};

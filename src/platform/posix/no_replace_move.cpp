@@ -27,13 +27,33 @@ std::string FolderOf(const std::string& target) {
   return slash == 0 ? std::string("/") : target.substr(0, slash);
 }
 
+// link() refuses an existing target atomically; the old name goes only once the new one stands.
+MoveOutcome LinkThenUnlinkAt(PathAt existing, PathAt target) {
+  if (::linkat(existing.Folder, existing.Name, target.Folder, target.Name, 0) != 0) {
+    return Refused(errno);
+  }
+  if (::unlinkat(existing.Folder, existing.Name, 0) == 0) {
+    return MoveOutcome{true, {}};
+  }
+  // The new name is left in place: taking it back could hit a file that someone moved there in
+  // the meantime, and two names of one file lose nothing.
+  MoveOutcome outcome = Refused(errno);
+  outcome.WhyNot += " (the old name could not be removed; the file now bears both names)";
+  return outcome;
+}
+
 }  // namespace
 
 MoveOutcome MoveNoReplace(const std::string& existing, const std::string& target) {
   if (!IsCPath(existing) || !IsCPath(target)) {
     return Refused(EINVAL);
   }
-  if (::renameat2(AT_FDCWD, existing.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+  return MoveNoReplaceAt(PathAt{AT_FDCWD, existing.c_str()}, PathAt{AT_FDCWD, target.c_str()});
+}
+
+MoveOutcome MoveNoReplaceAt(PathAt existing, PathAt target) {
+  if (::renameat2(existing.Folder, existing.Name, target.Folder, target.Name, RENAME_NOREPLACE) ==
+      0) {
     return MoveOutcome{true, {}};
   }
   const int error = errno;
@@ -41,7 +61,7 @@ MoveOutcome MoveNoReplace(const std::string& existing, const std::string& target
   // the kernel does not know the call. The source is a regular file, so no other cause of EINVAL
   // (a folder moved into itself) applies.
   if (error == EINVAL || error == ENOSYS) {
-    return MoveByLinkThenUnlink(existing, target);
+    return LinkThenUnlinkAt(existing, target);
   }
   return Refused(error);
 }
@@ -50,17 +70,7 @@ MoveOutcome MoveByLinkThenUnlink(const std::string& existing, const std::string&
   if (!IsCPath(existing) || !IsCPath(target)) {
     return Refused(EINVAL);
   }
-  if (::link(existing.c_str(), target.c_str()) != 0) {
-    return Refused(errno);
-  }
-  if (::unlink(existing.c_str()) == 0) {
-    return MoveOutcome{true, {}};
-  }
-  // The new name is left in place: taking it back could hit a file that someone moved there in
-  // the meantime, and two names of one file lose nothing.
-  MoveOutcome outcome = Refused(errno);
-  outcome.WhyNot += " (the old name could not be removed; the file now bears both names)";
-  return outcome;
+  return LinkThenUnlinkAt(PathAt{AT_FDCWD, existing.c_str()}, PathAt{AT_FDCWD, target.c_str()});
 }
 
 MoveOutcome ProbeMove(const std::string& existing, const std::string& target) {

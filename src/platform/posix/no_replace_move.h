@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/batch/file_services.h"
+#include "platform/posix/held_folder.h"
 
 namespace velmora::posix {
 
@@ -10,6 +11,10 @@ namespace velmora::posix {
 // renameat2 with RENAME_NOREPLACE, or, where the file system does not know that flag, a hard link
 // to target followed by the removal of the old name. Anything else is refused.
 MoveOutcome MoveNoReplace(const std::string& existing, const std::string& target);
+
+// The same with each name found below a folder (renameat2, linkat and unlinkat). The names are
+// C strings already: the caller has refused paths with a zero byte.
+MoveOutcome MoveNoReplaceAt(PathAt existing, PathAt target);
 
 // The fallback on its own: link() refuses an existing target atomically. Should the old name
 // refuse to go after the link, the file keeps both names and the move counts as refused.

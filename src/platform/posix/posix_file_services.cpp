@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "platform/posix/c_path.h"
-#include "platform/posix/local_stamp.h"
 #include "platform/posix/no_replace_move.h"
 #include "platform/posix/posix_opened_file.h"
 #include "platform/posix/system_error_text.h"
@@ -22,10 +21,6 @@ namespace {
 
 constexpr char kNotRegularFile[] = "not a regular file";
 constexpr char kHeldElsewhere[] = "the file is locked by another program";
-
-LocalStampFields LocalStamp(const struct statx_timestamp& stamp) {
-  return posix::LocalStampOf(stamp.tv_sec, stamp.tv_nsec);
-}
 
 // The text for a path that is not a regular file; a folder has the system's own word.
 std::string NotRegularText(std::uint16_t mode) {
@@ -50,11 +45,15 @@ class Descriptor {
   int value_;
 };
 
+// The C library reads the zone first, so that the cache reads the one it reads.
+posix::LocalTimeCache ZoneAsTheLibraryReadsIt() {
+  ::tzset();
+  return posix::LocalTimeCache();
+}
+
 }  // namespace
 
-PosixFileServices::PosixFileServices() {
-  ::tzset();
-}
+PosixFileServices::PosixFileServices() : localTime_(ZoneAsTheLibraryReadsIt()) {}
 
 std::unique_ptr<OpenedFile> PosixFileServices::OpenExclusive(const std::string& path,
                                                              std::string& whyNot) {
@@ -62,30 +61,19 @@ std::unique_ptr<OpenedFile> PosixFileServices::OpenExclusive(const std::string& 
     whyNot = posix::SystemErrorText(EINVAL);
     return nullptr;
   }
+  posix::PathAt file{};
+  int error = 0;
+  if (!folder_.Find(path, file, error)) {
+    whyNot = posix::SystemErrorText(error);
+    return nullptr;
+  }
   // Opening a FIFO or a device has effects of its own (a writer waiting on a FIFO wakes up, a
-  // tape rewinds), so the type is looked at before the open.
-  struct statx kind {};
-  if (::statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, STATX_TYPE, &kind) != 0) {
-    whyNot = posix::SystemErrorText(errno);
-    return nullptr;
-  }
-  if (!S_ISREG(kind.stx_mode)) {
-    whyNot = NotRegularText(kind.stx_mode);
-    return nullptr;
-  }
-  // O_NONBLOCK keeps the open from hanging should the name be swapped for a FIFO meanwhile; the
-  // statx of the descriptor below then refuses it.
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (file.Get() < 0) {
-    whyNot = posix::SystemErrorText(errno);
-    return nullptr;
-  }
-  if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
-    whyNot = errno == EWOULDBLOCK ? std::string(kHeldElsewhere) : posix::SystemErrorText(errno);
-    return nullptr;
-  }
+  // tape rewinds), so the type is looked at before the open, by the same call that reads the
+  // stamps. Should the name be swapped for a FIFO or a terminal in between, O_NONBLOCK keeps the
+  // open from hanging and O_NOCTTY keeps the terminal from becoming ours; the move that follows
+  // goes by the name anyway, as every move does.
   struct statx stamps {};
-  if (::statx(file.Get(), "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT,
+  if (::statx(file.Folder, file.Name, AT_STATX_SYNC_AS_STAT,
               STATX_TYPE | STATX_BTIME | STATX_MTIME | STATX_ATIME, &stamps) != 0) {
     whyNot = posix::SystemErrorText(errno);
     return nullptr;
@@ -94,17 +82,36 @@ std::unique_ptr<OpenedFile> PosixFileServices::OpenExclusive(const std::string& 
     whyNot = NotRegularText(stamps.stx_mode);
     return nullptr;
   }
+  Descriptor opened(::openat(file.Folder, file.Name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (opened.Get() < 0) {
+    whyNot = posix::SystemErrorText(errno);
+    return nullptr;
+  }
+  if (::flock(opened.Get(), LOCK_EX | LOCK_NB) != 0) {
+    whyNot = errno == EWOULDBLOCK ? std::string(kHeldElsewhere) : posix::SystemErrorText(errno);
+    return nullptr;
+  }
   FileStampFields fields;
   if ((stamps.stx_mask & STATX_BTIME) != 0) {
-    fields.Creation = LocalStamp(stamps.stx_btime);
+    fields.Creation = localTime_.LocalStampOf(stamps.stx_btime.tv_sec, stamps.stx_btime.tv_nsec);
   }
-  fields.LastWrite = LocalStamp(stamps.stx_mtime);
-  fields.LastAccess = LocalStamp(stamps.stx_atime);
-  return std::make_unique<posix::PosixOpenedFile>(file.Release(), fields);
+  fields.LastWrite = localTime_.LocalStampOf(stamps.stx_mtime.tv_sec, stamps.stx_mtime.tv_nsec);
+  fields.LastAccess = localTime_.LocalStampOf(stamps.stx_atime.tv_sec, stamps.stx_atime.tv_nsec);
+  return std::make_unique<posix::PosixOpenedFile>(opened.Release(), fields);
 }
 
 MoveOutcome PosixFileServices::Move(const std::string& existing, const std::string& target) {
-  return posix::MoveNoReplace(existing, target);
+  if (!posix::IsCPath(existing) || !posix::IsCPath(target)) {
+    return MoveOutcome{false, posix::SystemErrorText(EINVAL)};
+  }
+  posix::PathAt from{};
+  posix::PathAt to{};
+  folder_.FindMove(existing, target, from, to);
+  return posix::MoveNoReplaceAt(from, to);
+}
+
+void PosixFileServices::EndBatch() {
+  folder_.Release();
 }
 
 MoveOutcome PosixFileServices::ProbeMove(const std::string& existing, const std::string& target) {

@@ -7,8 +7,9 @@
 
 namespace velmora::posix {
 
-// A regular file held open with an exclusive flock. The stamps were taken by statx while the
-// lock was held; closing the descriptor releases the lock.
+// A regular file held open with an exclusive flock. The stamps were taken by the statx that
+// found the file a regular one, right before it was opened; closing the descriptor releases the
+// lock.
 class PosixOpenedFile final : public OpenedFile {
  public:
   PosixOpenedFile(int descriptor, FileStampFields stamps);

@@ -13,6 +13,8 @@ class Win32FileServices final : public FileServices {
  public:
   std::unique_ptr<OpenedFile> OpenExclusive(const std::string& path, std::string& whyNot) override;
   MoveOutcome Move(const std::string& existing, const std::string& target) override;
+  // Nothing is held from one entry to the next.
+  void EndBatch() override {}
 };
 
 }  // namespace velmora::win32

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/batch/rename_batch.h"
+#include "core/errors/exception.h"
+#include "core/errors/resource_strings.h"
 
 // The rules of the batch that no file system of this machine can show: a file system that
 // records no birth time, and the Windows path syntax with a double-byte code page. The file
@@ -48,10 +50,12 @@ class MapFileServices final : public FileServices {
     files.erase(existing);
     return MoveOutcome{true, {}};
   }
+  void EndBatch() override { ++batchesEnded; }
 
   std::map<std::string, FileStampFields> files;
   std::vector<std::string> opened;
   std::vector<std::string> moves;
+  int batchesEnded = 0;
 };
 
 class KeptReasons final : public BatchObserver {
@@ -156,6 +160,50 @@ TEST_F(RenameBatchRules, ExtensionItemsAreComparedByteForByte) {
   // An empty item matches a name that ends in a dot; "tar.gz" never equals a last extension.
   EXPECT_EQ(files.moves,
             (std::vector<std::string>{"a.JPG -> 20240105090307.JPG", "c. -> 20240105090307."}));
+}
+
+TEST_F(RenameBatchRules, EveryStampIsCheckedWhicheverIsChosen) {
+  // A stamp past 9999 ends the batch with the date error, also when it is not the chosen one and
+  // the entry would keep its name; the entries before it stay handled.
+  struct FarCase {
+    const char* Name;
+    StampChoice Chosen;
+    FileStampFields Stamps;
+  };
+  const LocalStampFields sound = Fields(2024, 1, 5, 9, 3, 7);
+  const LocalStampFields far = Fields(10000, 1, 1, 0, 0, 0);
+  const FarCase cases[] = {
+      {"creation past 9999, last write chosen", StampChoice::LastWrite, {far, sound, sound}},
+      {"last write past 9999, creation chosen", StampChoice::Creation, {sound, far, sound}},
+      {"last access past 9999", StampChoice::LastWrite, {sound, sound, far}},
+      {"last access past 9999, no birth time", StampChoice::Creation, {std::nullopt, sound, far}},
+  };
+  for (const FarCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    files.files.clear();
+    files.moves.clear();
+    files.batchesEnded = 0;
+    files.files["d/a.jpg"] = FileStampFields{sound, sound, sound};
+    files.files["d/far.txt"] = c.Stamps;
+    files.files["d/b.jpg"] = FileStampFields{sound, Fields(2024, 1, 6, 0, 0, 0), sound};
+    settings.Stamp = c.Chosen;
+    try {
+      Run({"d/a.jpg", "d/far.txt", "d/b.jpg"});
+      ADD_FAILURE() << "the batch ran to its end";
+    } catch (const EConvertError& error) {
+      EXPECT_EQ(error.Message(), resource_strings::kDateEncodeError);
+    }
+    EXPECT_EQ(files.moves, std::vector<std::string>{"d/a.jpg -> d/20240105090307.jpg"});
+    EXPECT_EQ(files.batchesEnded, 1);
+  }
+}
+
+TEST_F(RenameBatchRules, FileServicesHearOfTheEndOfEveryBatch) {
+  files.files["a.jpg"] =
+      FileStampFields{std::nullopt, Fields(2024, 1, 5, 9, 3, 7), Fields(2024, 1, 5, 9, 3, 7)};
+  Run({"a.jpg"});
+  Run({});
+  EXPECT_EQ(files.batchesEnded, 2);
 }
 
 }  // namespace

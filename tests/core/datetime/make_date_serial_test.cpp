@@ -25,6 +25,10 @@ DateSerial Make(const Fields& f) {
   return MakeDateSerial(f.Year, f.Month, f.Day, f.Hour, f.Minute, f.Second, f.Millisecond);
 }
 
+void Check(const Fields& f) {
+  CheckDateSerialFields(f.Year, f.Month, f.Day, f.Hour, f.Minute, f.Second, f.Millisecond);
+}
+
 struct MakeCase {
   Fields In;
   DateSerial Want;  // compared bit for bit
@@ -55,6 +59,7 @@ TEST(MakeDateSerial, GivesTheValueOfKnownDates) {
   };
   for (const MakeCase& c : cases) {
     EXPECT_EQ(Make(c.In), c.Want) << c.In;
+    EXPECT_NO_THROW(Check(c.In)) << c.In;
   }
 }
 
@@ -107,6 +112,8 @@ TEST(MakeDateSerial, RefusesFieldsOutOfRangeWithTheDateErrorFirst) {
   };
   for (const ErrorCase& c : cases) {
     EXPECT_EQ(testing::MessageOf<EConvertError>([&] { Make(c.In); }), c.Want) << c.In;
+    // The check that stands in for the making of a stamp not written out raises the same.
+    EXPECT_EQ(testing::MessageOf<EConvertError>([&] { Check(c.In); }), c.Want) << c.In;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ TEST_F(PosixFiles, OnlyRegularFilesAreOpened) {
       {"dangling link", "dangling.jpg", "No such file or directory"},
       {"missing", "missing.jpg", "No such file or directory"},
       {"inside a file", "plain/x.jpg", "Not a directory"},
+      {"folder named with its slash", "folder.jpg/", "Is a directory"},
+      {"file named with a slash", "plain/", "Not a directory"},
+      {"inside a missing folder", "none/x.jpg", "No such file or directory"},
   };
   WriteFile(folder / "plain", "x");
   for (const RefusedOpen& c : cases) {
@@ -215,6 +219,71 @@ TEST_F(PosixFiles, ProbeForeseesTheMoveAndChangesNothing) {
     EXPECT_EQ(outcome.WhyNot, p.WhyNot) << p.Target;
   }
   EXPECT_EQ(testing::NamesIn(folder.Path()), (std::vector<std::string>{"a", "b", "plain"}));
+}
+
+TEST_F(PosixFiles, NamesBelowTheHeldFolderMeanWhatTheirPathsMean) {
+  std::filesystem::create_directories(folder / "d/sub");
+  for (const char* name : {"a", "b", "c", "e", "f"})
+    MakeFile(folder / "d/" + name, 1700000000, name);
+  struct MoveCase {
+    const char* From;
+    std::string Target;  // the whole target, as the batch builds it
+    const char* Lands;   // where the file is afterwards, below the test folder
+  };
+  const MoveCase cases[] = {
+      {"a", folder / "d/sub/a2", "d/sub/a2"},  // into a subfolder
+      {"b", folder / "d/../b2", "b2"},         // out of the folder
+      {"c", folder / "d//c2", "d/c2"},         // a doubled slash
+      {"e", folder / "e2", "e2"},              // another folder: the whole path
+      {"f", folder / "d/none/f2", "d/f"},      // a missing subfolder refuses it
+  };
+  for (const MoveCase& c : cases) {
+    std::string whyNot;
+    const std::string from = folder / "d/" + c.From;
+    ASSERT_NE(files.OpenExclusive(from, whyNot), nullptr) << whyNot;
+    files.Move(from, c.Target);
+    EXPECT_EQ(ReadFile(folder / c.Lands), c.From) << c.Target;
+  }
+}
+
+TEST_F(PosixFiles, NextBatchFindsTheFolderAnew) {
+  // A folder moved away after a batch and made again: the next batch reads the new one.
+  std::filesystem::create_directory(folder / "d");
+  MakeFile(folder / "d/a.jpg", 1700000000, "old");
+  std::string whyNot;
+  ASSERT_NE(files.OpenExclusive(folder / "d/a.jpg", whyNot), nullptr) << whyNot;
+  files.EndBatch();
+  std::filesystem::rename(folder / "d", folder / "moved");
+  std::filesystem::create_directory(folder / "d");
+  MakeFile(folder / "d/a.jpg", 1719828000, "new");
+
+  const auto opened = files.OpenExclusive(folder / "d/a.jpg", whyNot);
+  ASSERT_NE(opened, nullptr) << whyNot;
+  EXPECT_EQ(opened->ReadStamps(whyNot)->LastWrite.Month, 7);
+  EXPECT_TRUE(files.Move(folder / "d/a.jpg", folder / "d/b.jpg").Moved);
+  EXPECT_EQ(ReadFile(folder / "d/b.jpg"), "new");
+  EXPECT_EQ(ReadFile(folder / "moved/a.jpg"), "old");
+}
+
+TEST_F(PosixFiles, PathTooLongForTheKernelIsRefusedWhole) {
+  // Folders of 200-byte names, made one below the other, until the path nears the kernel's
+  // limit: the last folder can be opened, but a name in it makes a path the kernel refuses.
+  std::string deep = folder.Path();
+  const std::string part(200, 'd');
+  while (deep.size() + 1 + part.size() < PATH_MAX - 40) {
+    deep += "/" + part;
+    const std::size_t slash = deep.rfind('/');
+    const int parent = ::open(deep.substr(0, slash).c_str(), O_PATH | O_DIRECTORY);
+    ASSERT_GE(parent, 0);
+    ASSERT_EQ(::mkdirat(parent, part.c_str(), 0700), 0);
+    ::close(parent);
+  }
+  const std::string path = deep + "/" + std::string(60, 'x') + ".jpg";
+  ASSERT_GE(path.size(), static_cast<std::size_t>(PATH_MAX));
+  std::string whyNot;
+  EXPECT_EQ(files.OpenExclusive(path, whyNot), nullptr);
+  EXPECT_EQ(whyNot, "File name too long");
+  EXPECT_EQ(files.Move(path, deep + "/y.jpg").WhyNot, "File name too long");
 }
 
 }  // namespace

@@ -1,0 +1,110 @@
+#!/bin/bash
+# velmora-rename against the naive loop of the same system calls (naive_rename_loop.c): for each
+# case, rounds of both on fresh files, interleaved and in alternating order, and the medians of
+# their times per file. Then the peak memory of the command at a million paths (--files-from).
+#
+#   bench/batch/syscall_ratio.sh [ROUNDS]        (default 5)
+#
+# VELMORA_RENAME names the command to measure (default: build/bench/src/cli/velmora-rename,
+# built with the bench preset when missing). Standard output of the command goes to a file on
+# the file system of the case. The machine's load is printed before and after: on a shared
+# machine the wall times move with it, the CPU times (user + system) much less.
+set -euo pipefail
+
+rounds=${1:-5}
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
+command=${VELMORA_RENAME:-$source_dir/build/bench/src/cli/velmora-rename}
+
+for tool in cc /usr/bin/time awk; do
+  if ! command -v "$tool" > /dev/null; then
+    echo "syscall_ratio: $tool is missing (apt-get install gcc time gawk)" >&2
+    exit 1
+  fi
+done
+if [ ! -x "$command" ]; then
+  (cd "$source_dir" && cmake --preset bench > /dev/null &&
+    cmake --build build/bench --target velmora-rename > /dev/null)
+fi
+
+work=$(mktemp -d)
+shm_base=$(mktemp -d /dev/shm/velmora-ratio-XXXXXX)
+tmp_base=$(mktemp -d /tmp/velmora-ratio-XXXXXX)
+trap 'rm -rf "$work" "$shm_base" "$tmp_base"' EXIT
+cc -O2 -o "$work/naive_rename_loop" "$here/naive_rename_loop.c"
+cc -O2 -o "$work/make_stamped_files" "$here/make_stamped_files.c"
+
+# name|base folder|folder below it|files
+cases=(
+  "tmpfs, 40000 files|$shm_base|flat|40000"
+  "tmpfs, 100000 files|$shm_base|flat|100000"
+  "tmpfs, 5 levels deep, 40000|$shm_base|a/b/c/d/e|40000"
+  "tmpfs, 5 levels deep, 100000|$shm_base|a/b/c/d/e|100000"
+)
+if [ "$(stat -f -c %T /tmp)" = "ext2/ext3" ]; then
+  cases+=("ext4 /tmp, 40000 files|$tmp_base|flat|40000")
+  cases+=("ext4 /tmp, 5 levels deep, 40000|$tmp_base|a/b/c/d/e|40000")
+else
+  echo "/tmp is $(stat -f -c %T /tmp), not ext4: no ext4 case"
+fi
+
+TIMEFORMAT='%3R %3U %3S'
+# run KIND BASE FOLDER FILES -> "wall cpu" in seconds
+run() {
+  local kind=$1 base=$2 folder=$3 files=$4
+  rm -rf "$base/run"
+  mkdir -p "$base/run/$folder"
+  "$work/make_stamped_files" "$base/run/$folder" "$files" > "$base/run.list"
+  sync
+  local times
+  if [ "$kind" = loop ]; then
+    times=$({ time "$work/naive_rename_loop" "$base/run.list" > "$base/run.out"; } 2>&1)
+    [ "$(cat "$base/run.out")" = "$files" ] || { echo "the loop did not rename every file" >&2; exit 1; }
+  else
+    times=$({ time "$command" --files-from "$base/run.list" > "$base/run.out" 2> "$base/run.err"; } 2>&1)
+    tail -n 1 "$base/run.out" | grep -q "^$files renamed, 0 kept" ||
+      { echo "the command did not rename every file" >&2; cat "$base/run.err" >&2; exit 1; }
+  fi
+  rm -rf "$base/run" "$base/run.list" "$base/run.out" "$base/run.err"
+  echo "$times" | awk '{ print $1, $2 + $3 }'
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; $rounds rounds"
+declare -A wall cpu
+for ((round = 1; round <= rounds; ++round)); do
+  for entry in "${cases[@]}"; do
+    IFS='|' read -r name base folder files <<< "$entry"
+    if ((round % 2)); then order="loop command"; else order="command loop"; fi
+    for kind in $order; do
+      read -r w c < <(run "$kind" "$base" "$folder" "$files")
+      wall["$name|$kind"]+="$w "
+      cpu["$name|$kind"]+="$c "
+    done
+  done
+done
+echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+printf '%-32s %10s %10s %7s   %10s %10s %7s\n' "case (medians, us a file)" "loop wall" "cmd wall" "ratio" \
+  "loop cpu" "cmd cpu" "ratio"
+for entry in "${cases[@]}"; do
+  IFS='|' read -r name base folder files <<< "$entry"
+  lw=$(tr ' ' '\n' <<< "${wall["$name|loop"]}" | grep . | median)
+  cw=$(tr ' ' '\n' <<< "${wall["$name|command"]}" | grep . | median)
+  lc=$(tr ' ' '\n' <<< "${cpu["$name|loop"]}" | grep . | median)
+  cc_=$(tr ' ' '\n' <<< "${cpu["$name|command"]}" | grep . | median)
+  awk -v n="$name" -v f="$files" -v lw="$lw" -v cw="$cw" -v lc="$lc" -v cc="$cc_" 'BEGIN {
+    printf "%-32s %10.2f %10.2f %7.3f   %10.2f %10.2f %7.3f\n", n, lw * 1e6 / f, cw * 1e6 / f,
+      cw / lw, lc * 1e6 / f, cc * 1e6 / f, cc / lc }'
+done
+
+# Peak memory at a million paths, on real files.
+million=1000000
+mkdir -p "$shm_base/million"
+"$work/make_stamped_files" "$shm_base/million" "$million" > "$shm_base/million.list"
+peak=$(/usr/bin/time -f '%M' "$command" --files-from "$shm_base/million.list" \
+  2>&1 > "$shm_base/million.out" | tail -n 1)
+tail -n 1 "$shm_base/million.out" | grep -q "^$million renamed" ||
+  { echo "the command did not rename the million files" >&2; exit 1; }
+awk -v k="$peak" 'BEGIN { printf "\npeak RSS at 1000000 paths (--files-from, tmpfs): %.1f MiB\n", k / 1024 }'
