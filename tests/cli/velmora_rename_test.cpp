@@ -224,7 +224,12 @@ TEST_F(VelmoraRenameFiles, ProgressOnATerminalForTensOfThousandsOfFiles) {
   constexpr int kFiles = 10'000;
   std::string list;
   for (int i = 0; i < kFiles; ++i) {
-    const std::string path = shm / ("f" + std::to_string(i) + ".jpg");
+    // Appended, not "f" + ...: GCC 12 at -O3 takes the insert at the front of a temporary for
+    // an overlapping copy and warns -Wrestrict (GCC bug 105329).
+    std::string name(1, 'f');
+    name += std::to_string(i);
+    name += ".jpg";
+    const std::string path = shm / name;
     MakeFile(path, kJan5 + i, "");
     list += path + "\n";
   }

@@ -48,8 +48,9 @@ TApplication::TApplication(int& argc, char** argv)
       regional_(localeSource_, eras_) {
   regional_.Load();
   setWindowIcon(ProgramIcon());
-  // Lets the desktop match the window to its menu entry and the entry's icon.
-  setDesktopFileName(QStringLiteral("velmora"));
+  // Lets the desktop match the window to its menu entry (installed as VELMORA_APP_ID.desktop)
+  // and the entry's icon.
+  setDesktopFileName(QStringLiteral(VELMORA_APP_ID));
 }
 
 TApplication::~TApplication() = default;

@@ -1,5 +1,5 @@
-// `cmake --install` puts the program, the command, the icon and the desktop entry in their
-// standard places under the prefix.
+// `cmake --install` puts the program, the command, the icon, the desktop and AppStream entries, the
+// manual pages and the shell completions in their standard places under the prefix.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -64,7 +64,7 @@ TEST_F(InstallTest, TheIconGoesToTheHicolorThemeInEachSize) {
 }
 
 TEST_F(InstallTest, TheDesktopEntryStartsTheProgramWithItsIcon) {
-  const std::string path = Under("share/applications/velmora.desktop");
+  const std::string path = Under("share/applications/" VELMORA_APP_ID ".desktop");
   const std::string entry = Read(path);
   ASSERT_FALSE(entry.empty()) << path;
   EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0U);
@@ -74,6 +74,32 @@ TEST_F(InstallTest, TheDesktopEntryStartsTheProgramWithItsIcon) {
   }
   // The program takes no files from its command line, so the entry passes none (no %f or %F).
   EXPECT_EQ(entry.find('%'), std::string::npos);
+}
+
+TEST_F(InstallTest, TheAppStreamEntryNamesTheDesktopEntryAndThisRelease) {
+  const std::string path = Under("share/metainfo/" VELMORA_APP_ID ".metainfo.xml");
+  const std::string entry = Read(path);
+  ASSERT_FALSE(entry.empty()) << path;
+  for (const char* text :
+       {"<id>" VELMORA_APP_ID "</id>",
+        "<launchable type=\"desktop-id\">" VELMORA_APP_ID ".desktop</launchable>",
+        "<release version=\"" VELMORA_VERSION "\""}) {
+    EXPECT_NE(entry.find(text), std::string::npos) << text;
+  }
+}
+
+TEST_F(InstallTest, TheManualPagesAndCompletionsGoWhereTheirReadersLook) {
+  if (VELMORA_MANPAGES) {
+    // Compressed as man reads them; the magic number is gzip's.
+    for (const char* page : {"share/man/man1/velmora.1.gz", "share/man/man1/velmora-rename.1.gz"}) {
+      EXPECT_EQ(Read(Under(page)).substr(0, 2), "\x1f\x8b") << page;
+    }
+  }
+  for (const char* file : {"share/bash-completion/completions/velmora-rename",
+                           "share/zsh/vendor-completions/_velmora-rename",
+                           "share/fish/vendor_completions.d/velmora-rename.fish"}) {
+    EXPECT_NE(Read(Under(file)).find("velmora-rename"), std::string::npos) << file;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // the change, names the files of its next drop by the user's locale as it now stands.
 #include <gtest/gtest.h>
 
+#include <locale.h>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
@@ -94,6 +96,10 @@ TEST_F(RegionalReloadTest, ApplicationWideNoticeReloadsToo) {
 // Under a GBK locale the pattern typed into the window is written in GBK, the character set the
 // names come in, so the literal and the month name form one valid GBK name.
 TEST_F(RegionalReloadTest, ThePatternIsTakenInTheLocalesCharacterSet) {
+  // GBK exists only where it was generated (locale-gen), which a build machine need not have done.
+  locale_t gbk = newlocale(LC_ALL_MASK, "zh_CN.GBK", static_cast<locale_t>(nullptr));
+  if (gbk == static_cast<locale_t>(nullptr)) GTEST_SKIP() << "the C library has no zh_CN.GBK";
+  freelocale(gbk);
   Form().Edit1->setText(QStringLiteral("'\u5E74'yyyy mmmm"));  // 年
   setenv("LC_ALL", "zh_CN.GBK", 1);
   NotifySettingsChange();

@@ -54,9 +54,16 @@ std::vector<std::pair<QRawFont, quint32>> GlyphsOf(const Drawn& drawn) {
   return glyphs;
 }
 
+// The glyph checks hold the machine's fonts as much as the program: a machine without any
+// Japanese face (a packager's build machine, say) draws boxes whatever the program does.
+bool HasJapaneseFont() {
+  return !QFontDatabase::families(QFontDatabase::Japanese).isEmpty();
+}
+
 class ScreenshotTest : public FormTest {};
 
 TEST_F(ScreenshotTest, EveryTextOfTheWindowHasItsGlyphs) {
+  if (!HasJapaneseFont()) GTEST_SKIP() << "no font with Japanese glyphs is installed";
   for (const Drawn& drawn : TextsOf(Form())) {
     SCOPED_TRACE(drawn.Text.toStdString());
     const auto glyphs = GlyphsOf(drawn);
@@ -69,6 +76,7 @@ TEST_F(ScreenshotTest, EveryTextOfTheWindowHasItsGlyphs) {
 }
 
 TEST_F(ScreenshotTest, JapaneseTextsAreDrawnInAJapaneseFont) {
+  if (!HasJapaneseFont()) GTEST_SKIP() << "no font with Japanese glyphs is installed";
   const QString japanese = Form().Label4->text();
   const auto glyphs = GlyphsOf({japanese, Form().Label4->font()});
   ASSERT_FALSE(glyphs.empty());
@@ -79,6 +87,8 @@ TEST_F(ScreenshotTest, JapaneseTextsAreDrawnInAJapaneseFont) {
 }
 
 TEST_F(ScreenshotTest, RendersTheWindowIntoTheReadme) {
+  // Boxes in place of the labels would be no picture of the window.
+  if (!HasJapaneseFont()) GTEST_SKIP() << "no font with Japanese glyphs is installed";
   const QPixmap shot = Form().grab();
   ASSERT_EQ(shot.size(), QSize(421, 265) * shot.devicePixelRatio());
   const QString path = QStringLiteral(VELMORA_SOURCE_DIR "/docs/screenshot.png");

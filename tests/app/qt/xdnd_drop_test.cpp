@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -44,6 +45,11 @@ class XdndDropTest : public ::testing::Test {
   }
   void SetUp() override {
     if (!session_->Running()) GTEST_SKIP() << "Xvfb could not be started";
+    // A packager's machine may have the X server without the pointer tool; without it the
+    // drags cannot be made, which says nothing about the program.
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
+      GTEST_SKIP() << "xdotool is not installed";
+    }
     ASSERT_TRUE(folder_.isValid());
   }
   std::string In(const std::string& name) const {

@@ -77,7 +77,9 @@ TEST(FormatDateSerialNesting, EmptyRegionalPatternsWriteNothing) {
 TEST(FormatDateSerialNesting, ExpansionKeepsTheCallersLastLetter) {
   NamingSetup setup;
   // The expansion ends on an hour; the caller's "m" still follows its own "t".
-  setup.Formats.ShortTimePattern = "h";
+  // A moved string, not an assigned literal: GCC 12 at -O3 takes the in-place copy of the
+  // assignment for an overlapping one and warns -Wrestrict (GCC bug 105329).
+  setup.Formats.ShortTimePattern = std::string("h");
   ExpectFormats(setup, {{"tm", kMorning, "91"}, {"htmm", kMorning, "9901"}});
   // Its own hour makes the next "m" a minute, inside the expansion.
   setup.Formats.LongDatePattern = "h:m";

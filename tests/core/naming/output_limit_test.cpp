@@ -14,6 +14,15 @@ std::string Xs(std::size_t count) {
   return std::string(count, 'x');
 }
 
+// Built by appending: GCC 12 at -O3 takes "'" + text (an insert at the front of a temporary) for
+// an overlapping copy and warns -Wrestrict (GCC bug 105329).
+std::string Quoted(const std::string& text) {
+  std::string quoted(1, '\'');
+  quoted += text;
+  quoted += '\'';
+  return quoted;
+}
+
 TEST(FormatDateSerialOutputLimit, CutsAtByte256) {
   NamingSetup setup;
   setup.Locale = Cp932Locale();
@@ -31,13 +40,13 @@ TEST(FormatDateSerialOutputLimit, CutsAtByte256) {
                            {Xs(250) + "dddd", kValue, Xs(250) + "Friday", false},
                            {Xs(251) + "dddd", kValue, Xs(251) + "Frida", false},
                            {"mmmm", kValue, std::string(256, 'J'), false},
-                           {"'" + Xs(300) + "'", kValue, Xs(256), false},
+                           {Quoted(Xs(300)), kValue, Xs(256), false},
                            {"dddddd dddddd", kValue, Xs(200) + " " + Xs(55), false},
                            {Xs(255) + "/:", kValue, Xs(255) + "/", false},
                            // Inside a double-byte character: its first byte is the last byte.
                            {Xs(255) + "\x82\xA0", kValue, Xs(255) + "\x82", false},
                            {Xs(254) + "\x82\xA0\x82\xA0", kValue, Xs(254) + "\x82\xA0", false},
-                           {"'" + Xs(255) + "\x82\xA0'", kValue, Xs(255) + "\x82", false},
+                           {Quoted(Xs(255) + "\x82\xA0"), kValue, Xs(255) + "\x82", false},
                        });
 }
 

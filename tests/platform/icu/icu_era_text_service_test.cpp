@@ -9,6 +9,7 @@
 namespace velmora {
 namespace {
 
+using testing::CLibraryHasLocale;
 using testing::LocaleEnvironment;
 
 struct EraCase {
@@ -25,6 +26,7 @@ class IcuEras : public ::testing::TestWithParam<EraCase> {};
 
 TEST_P(IcuEras, Answer) {
   const EraCase& c = GetParam();
+  if (!CLibraryHasLocale(c.Ctype)) GTEST_SKIP() << "the C library has no locale " << c.Ctype;
   LocaleEnvironment environment({{"LC_TIME", c.Time}, {"LC_CTYPE", c.Ctype}});
   TakeUserDefaultThreadLocale();
   IcuEraTextService eras;

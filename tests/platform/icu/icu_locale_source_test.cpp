@@ -13,6 +13,7 @@
 namespace velmora {
 namespace {
 
+using testing::CLibraryHasLocale;
 using testing::LocaleEnvironment;
 
 // The regional values as the programs load them, under the given environment.
@@ -198,6 +199,8 @@ TEST(IcuLocaleSource, TakesLcAllThenLcTimeThenLang) {
 }
 
 TEST(IcuLocaleSource, ChineseInGbkIsADoubleByteSet) {
+  if (!CLibraryHasLocale("zh_CN.GBK"))
+    GTEST_SKIP() << "the C library has no locale zh_CN.GBK (locale-gen)";
   Loaded gbk = LoadUnder({{"LC_ALL", "zh_CN.GBK"}});
   EXPECT_TRUE(gbk.Locale.FarEastLocale);
   EXPECT_EQ(gbk.Locale.LeadByteSet, Bytes(0x81, 0xFE));
@@ -210,6 +213,8 @@ TEST(IcuLocaleSource, ChineseInGbkIsADoubleByteSet) {
 }
 
 TEST(IcuLocaleSource, ChineseInBig5IsADoubleByteSet) {
+  if (!CLibraryHasLocale("zh_TW.BIG5"))
+    GTEST_SKIP() << "the C library has no locale zh_TW.BIG5 (locale-gen)";
   Loaded big5 = LoadUnder({{"LC_ALL", "zh_TW.BIG5"}});
   EXPECT_TRUE(big5.Locale.FarEastLocale);
   EXPECT_EQ(big5.Locale.LeadByteSet, Bytes(0xA1, 0xF9));
@@ -219,6 +224,8 @@ TEST(IcuLocaleSource, ChineseInBig5IsADoubleByteSet) {
 }
 
 TEST(IcuLocaleSource, AValueTheCharacterSetCannotWriteFallsBack) {
+  if (!CLibraryHasLocale("zh_CN.GBK"))
+    GTEST_SKIP() << "the C library has no locale zh_CN.GBK (locale-gen)";
   // Hangul has no bytes in GBK: the names and texts fall back rather than turn into "?".
   Loaded mixed = LoadUnder({{"LC_TIME", "ko_KR.UTF-8"}, {"LC_CTYPE", "zh_CN.GBK"}});
   EXPECT_EQ(mixed.Formats.AmText, "am");
@@ -235,6 +242,8 @@ TEST(IcuLocaleSource, CharacterSetOfTheCLocaleIsUtf8) {
 }
 
 TEST(IcuLocaleSource, KeepsItsLocaleUntilTheUserDefaultIsTakenAgain) {
+  if (!CLibraryHasLocale("zh_CN.GBK"))
+    GTEST_SKIP() << "the C library has no locale zh_CN.GBK (locale-gen)";
   LocaleEnvironment english({{"LC_ALL", "en_US.UTF-8"}});
   IcuLocaleSource source;
   IcuEraTextService eras;

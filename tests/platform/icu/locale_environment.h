@@ -1,5 +1,7 @@
 #pragma once
 
+#include <locale.h>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -43,5 +45,16 @@ class LocaleEnvironment {
   static constexpr const char* kVariables[] = {"LC_ALL", "LC_TIME", "LC_CTYPE", "LANG"};
   std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
+
+// Whether the C library has the locale (its "@" modifier aside, which only ICU reads). A machine
+// has the ones it generated (locale-gen), and a build machine may have none; a test that needs a
+// character set of its own is skipped there rather than failed.
+inline bool CLibraryHasLocale(const std::string& name) {
+  const std::string plain = name.substr(0, name.find('@'));
+  locale_t locale = newlocale(LC_ALL_MASK, plain.c_str(), static_cast<locale_t>(nullptr));
+  if (locale == static_cast<locale_t>(nullptr)) return false;
+  freelocale(locale);
+  return true;
+}
 
 }  // namespace velmora::testing

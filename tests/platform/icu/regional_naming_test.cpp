@@ -57,7 +57,16 @@ const NamingCase kCases[] = {
     {{{"LC_ALL", "C"}}, "gg|e", 13, "|"},
 };
 
-class RegionalNaming : public ::testing::TestWithParam<NamingCase> {};
+class RegionalNaming : public ::testing::TestWithParam<NamingCase> {
+ protected:
+  void SetUp() override {
+    for (const LocaleEnvironment::Setting& setting : GetParam().Settings) {
+      if (!testing::CLibraryHasLocale(setting.Value)) {
+        GTEST_SKIP() << "the C library has no locale " << setting.Value << " (locale-gen)";
+      }
+    }
+  }
+};
 
 TEST_P(RegionalNaming, InProcess) {
   const NamingCase& c = GetParam();

@@ -1,0 +1,31 @@
+# bash completion for velmora-rename                             -*- shell-script -*-
+
+_velmora_rename()
+{
+    local cur prev words cword split
+    _init_completion -s || return
+
+    # What follows an option that takes a value: a file, a word of a fixed set, or free text.
+    case $prev in
+        --files-from)
+            _filedir
+            return
+            ;;
+        --pattern | --extensions | --at)
+            return
+            ;;
+    esac
+    $split && return
+
+    if [[ $cur == -* ]]; then
+        local options="--created --modified --pattern= --extensions= --dry-run
+            --files-from= --null --at= -h --help --version"
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+        [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
+        return
+    fi
+    _filedir
+} &&
+    complete -F _velmora_rename velmora-rename
+
+# ex: filetype=sh

@@ -1,0 +1,14 @@
+# fish completion for velmora-rename
+
+# Files by default; an option that takes a value says what it is: a file (-F), a word of a
+# fixed set (-x -a '...'), or free text (-x).
+complete -c velmora-rename -l created -d 'Name after the creation (birth) stamp'
+complete -c velmora-rename -l modified -d 'Name after the last-write stamp (the default)'
+complete -c velmora-rename -l pattern -x -d 'The date-time pattern (default yyyymmddhhnnss)'
+complete -c velmora-rename -l extensions -x -d 'The extensions to rename, comma-separated (default bmp,jpg,png)'
+complete -c velmora-rename -l dry-run -d 'Show what would be renamed and change nothing'
+complete -c velmora-rename -l files-from -r -F -d 'Also take the paths listed in FILE (- for standard input)'
+complete -c velmora-rename -l null -d 'The lists of --files-from end each path with a NUL byte'
+complete -c velmora-rename -l at -x -d 'Print what the pattern makes of a local date-time, and exit'
+complete -c velmora-rename -s h -l help -d 'Show the help and exit'
+complete -c velmora-rename -l version -d 'Show the version and exit'
