@@ -7,8 +7,12 @@ _velmora_rename()
 
     # What follows an option that takes a value: a file, a word of a fixed set, or free text.
     case $prev in
-        --files-from)
+        --files-from | --journal)
             _filedir
+            return
+            ;;
+        --on-collision)
+            COMPREPLY=($(compgen -W "keep suffix" -- "$cur"))
             return
             ;;
         --pattern | --extensions | --at)
@@ -18,8 +22,9 @@ _velmora_rename()
     $split && return
 
     if [[ $cur == -* ]]; then
-        local options="--created --modified --pattern= --extensions= --dry-run
-            --files-from= --null --at= -h --help --version"
+        local options="--created --modified --taken --pattern= --extensions= --dry-run
+            --on-collision= --journal= --no-journal --undo --files-from= --null -r --recursive
+            --at= -h --help --version"
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
