@@ -31,6 +31,8 @@ work=$(mktemp -d)
 shm_base=$(mktemp -d /dev/shm/velmora-ratio-XXXXXX)
 tmp_base=$(mktemp -d /tmp/velmora-ratio-XXXXXX)
 trap 'rm -rf "$work" "$shm_base" "$tmp_base"' EXIT
+# The journal stays on, as in any run, but in a scratch state folder rather than the user's own.
+export XDG_STATE_HOME="$work/state"
 cc -O2 -o "$work/naive_rename_loop" "$here/naive_rename_loop.c"
 cc -O2 -o "$work/make_stamped_files" "$here/make_stamped_files.c"
 
