@@ -160,8 +160,7 @@ std::variant<CommandOptions, UsageError> ParseCommandLine(const std::vector<std:
   if (atGiven) {
     if (created || modified || extensionsGiven || options.DryRun || options.NulSeparated ||
         options.Taken || options.Recursive || undo || collisionGiven || options.NoJournal ||
-        !options.Journal.empty() || !options.Files.empty() ||
-        !options.ListFiles.empty()) {
+        !options.Journal.empty() || !options.Files.empty() || !options.ListFiles.empty()) {
       return UsageError{"--at takes no files and no option but --pattern"};
     }
     options.Mode = CommandMode::Format;

@@ -1,37 +1,12 @@
 #include "core/batch/get_file_date_times.h"
 
-#include <cstdint>
-#include <limits>
 #include <memory>
+
+#include "core/batch/stamp_date_serial.h"
 
 namespace velmora {
 
 namespace {
-
-// A field that does not fit 16 bits becomes 0xFFFF, which no calendar field accepts, so it is
-// refused for the reason its own range gives instead of wrapping into a valid value.
-template <typename Integer>
-std::uint16_t CalendarField(Integer value) {
-  constexpr std::uint16_t kRefused = std::numeric_limits<std::uint16_t>::max();
-  if (value < 0 || static_cast<std::uint64_t>(value) >= kRefused) {
-    return kRefused;
-  }
-  return static_cast<std::uint16_t>(value);
-}
-
-DateSerial MakeStamp(const LocalStampFields& fields) {
-  return MakeDateSerial(CalendarField(fields.Year), CalendarField(fields.Month),
-                        CalendarField(fields.Day), CalendarField(fields.Hour),
-                        CalendarField(fields.Minute), CalendarField(fields.Second),
-                        CalendarField(fields.Millisecond));
-}
-
-void CheckStamp(const LocalStampFields& fields) {
-  CheckDateSerialFields(CalendarField(fields.Year), CalendarField(fields.Month),
-                        CalendarField(fields.Day), CalendarField(fields.Hour),
-                        CalendarField(fields.Minute), CalendarField(fields.Second),
-                        CalendarField(fields.Millisecond));
-}
 
 // Which stamps become values; the rest are checked only.
 struct MadeStamps {
@@ -54,9 +29,9 @@ std::optional<FileDateTimes> ReadDateTimes(const std::string& path, FileServices
   FileDateTimes stamps;
   const auto take = [](const LocalStampFields& stamp, bool make, std::optional<DateSerial>& out) {
     if (make) {
-      out = MakeStamp(stamp);
+      out = MakeStampDateSerial(stamp);
     } else {
-      CheckStamp(stamp);
+      CheckStampDateSerial(stamp);
     }
   };
   if (fields->Creation) {

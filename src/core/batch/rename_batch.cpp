@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "core/batch/get_file_date_times.h"
-#include "core/batch/photo_date.h"
 #include "core/batch/numbered_names.h"
+#include "core/batch/photo_date.h"
 #include "core/naming/format_date_serial.h"
 
 namespace velmora {

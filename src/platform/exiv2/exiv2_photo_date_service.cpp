@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/exiv2/date_taken_text.h"
+#include "platform/posix/unique_descriptor.h"
 
 namespace velmora {
 
@@ -54,23 +55,6 @@ bool ReadWhole(int descriptor, std::size_t size, std::vector<Exiv2::byte>& buffe
   buffer.resize(done);
   return true;
 }
-
-// A descriptor that closes itself.
-class Descriptor {
- public:
-  explicit Descriptor(int value) : value_(value) {}
-  ~Descriptor() {
-    if (value_ >= 0) {
-      ::close(value_);
-    }
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return value_; }
-
- private:
-  int value_;
-};
 
 std::string Quoted(std::string_view text) {
   // Built by appending: GCC 12 at -O3 sees a false overlap in "'" + std::string (-Wrestrict).
@@ -130,7 +114,8 @@ std::optional<LocalStampFields> Exiv2PhotoDateService::TakenAt(const std::string
   }
   // O_NONBLOCK: a FIFO put in the file's place meanwhile must not hang the batch; fstat below
   // refuses it before anything is read.
-  const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const posix::UniqueDescriptor file(
+      ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.Get() < 0) {
     whyNot = SystemText(errno);
     return std::nullopt;

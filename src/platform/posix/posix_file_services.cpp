@@ -14,6 +14,7 @@
 #include "platform/posix/no_replace_move.h"
 #include "platform/posix/posix_opened_file.h"
 #include "platform/posix/system_error_text.h"
+#include "platform/posix/unique_descriptor.h"
 
 namespace velmora {
 
@@ -26,24 +27,6 @@ constexpr char kHeldElsewhere[] = "the file is locked by another program";
 std::string NotRegularText(std::uint16_t mode) {
   return S_ISDIR(mode) ? posix::SystemErrorText(EISDIR) : std::string(kNotRegularFile);
 }
-
-// A descriptor that closes itself unless handed on.
-class Descriptor {
- public:
-  explicit Descriptor(int value) : value_(value) {}
-  ~Descriptor() {
-    if (value_ >= 0) {
-      ::close(value_);
-    }
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return value_; }
-  int Release() { return std::exchange(value_, -1); }
-
- private:
-  int value_;
-};
 
 // The C library reads the zone first, so that the cache reads the one it reads.
 posix::LocalTimeCache ZoneAsTheLibraryReadsIt() {
@@ -82,7 +65,8 @@ std::unique_ptr<OpenedFile> PosixFileServices::OpenExclusive(const std::string& 
     whyNot = NotRegularText(stamps.stx_mode);
     return nullptr;
   }
-  Descriptor opened(::openat(file.Folder, file.Name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  posix::UniqueDescriptor opened(
+      ::openat(file.Folder, file.Name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (opened.Get() < 0) {
     whyNot = posix::SystemErrorText(errno);
     return nullptr;
