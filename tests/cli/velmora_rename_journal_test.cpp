@@ -278,12 +278,21 @@ TEST_F(Journal, UsageErrorsOfTheNewOptions) {
   EXPECT_NE(help.find("--on-collision"), std::string::npos);
 }
 
+// "f<i>.jpg", built by appending: GCC 12 at -O3 takes "f" + text (an insert at the front of a
+// temporary) for an overlapping copy and warns -Wrestrict (GCC bug 105329).
+std::string BatchFileName(int i) {
+  std::string name(1, 'f');
+  name += std::to_string(i);
+  name += ".jpg";
+  return name;
+}
+
 // Files f0.jpg ... in folder, each with its own stamp and its index as content; the list file
 // of their paths.
 std::string MakeBatch(const TempFolder& folder, int count) {
   std::string list;
   for (int i = 0; i < count; ++i) {
-    const std::string path = folder / ("f" + std::to_string(i) + ".jpg");
+    const std::string path = folder / BatchFileName(i);
     MakeFile(path, kJan5 + i, std::to_string(i));
     list += path + "\n";
   }
@@ -294,7 +303,7 @@ std::string MakeBatch(const TempFolder& folder, int count) {
 void ExpectBatchRestored(const TempFolder& folder, int count) {
   EXPECT_EQ(NamesIn(folder.Path()).size(), static_cast<std::size_t>(count) + 1);
   for (int i = 0; i < count; ++i) {
-    const std::string path = folder / ("f" + std::to_string(i) + ".jpg");
+    const std::string path = folder / BatchFileName(i);
     ASSERT_EQ(ReadFile(path), std::to_string(i)) << path;
   }
 }

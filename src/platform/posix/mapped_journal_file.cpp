@@ -81,6 +81,12 @@ std::string UtcNow() {
   return text;
 }
 
+// Cuts the journal back to size. Where the system refuses, what stays beyond is padding or an
+// unused reservation, which every reader passes over: the caller goes on either way.
+bool TruncateTo(int descriptor, std::uint64_t size) {
+  return ::ftruncate(descriptor, static_cast<off_t>(size)) == 0;
+}
+
 std::size_t PageSize() {
   const long size = ::sysconf(_SC_PAGESIZE);
   return size > 0 ? static_cast<std::size_t>(size) : 4096;
@@ -102,7 +108,7 @@ class MappedJournalRegion final : public JournalRegion {
     // runs one after another holds no padding. Nothing is lost if it stays: it is padding.
     if (locked && chunk_ != nullptr && ::fstat(file_.descriptor_, &info) == 0 &&
         static_cast<std::uint64_t>(info.st_size) == chunkStart_ + capacity_) {
-      static_cast<void>(::ftruncate(file_.descriptor_, static_cast<off_t>(chunkStart_ + used_)));
+      TruncateTo(file_.descriptor_, chunkStart_ + used_);
     }
     Unmap();
     if (locked) {
@@ -126,7 +132,7 @@ class MappedJournalRegion final : public JournalRegion {
     // A full chunk that is still the last of the file is cut to what it holds, so the next one
     // follows without padding between them.
     if (chunk_ != nullptr && static_cast<std::uint64_t>(info.st_size) == chunkStart_ + capacity_ &&
-        ::ftruncate(file_.descriptor_, static_cast<off_t>(chunkStart_ + used_)) == 0) {
+        TruncateTo(file_.descriptor_, chunkStart_ + used_)) {
       info.st_size = static_cast<off_t>(chunkStart_ + used_);
     }
     const auto start = static_cast<std::uint64_t>(info.st_size);
@@ -135,7 +141,7 @@ class MappedJournalRegion final : public JournalRegion {
     if (error != 0) {
       whyNot = SystemErrorText(error);
       // Blocks taken before the refusal go back; the size may have grown part of the way.
-      static_cast<void>(::ftruncate(file_.descriptor_, static_cast<off_t>(start)));
+      TruncateTo(file_.descriptor_, start);
       return false;
     }
     // A map starts at a page boundary; the chunk starts where the file ended, on that page. The
@@ -147,7 +153,7 @@ class MappedJournalRegion final : public JournalRegion {
                        file_.descriptor_, static_cast<off_t>(mapStart));
     if (map == MAP_FAILED) {
       whyNot = SystemErrorText(errno);
-      static_cast<void>(::ftruncate(file_.descriptor_, static_cast<off_t>(start)));
+      TruncateTo(file_.descriptor_, start);
       return false;
     }
     Unmap();
