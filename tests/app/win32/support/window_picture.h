@@ -17,6 +17,32 @@ struct Picture {
   friend bool operator==(const Picture&, const Picture&) = default;
 };
 
+// What paint draws into dc, in a 32-bit top-down bitmap of width × height selected into it
+// for the call, read back as a Picture.
+template <typename Paint>
+Picture PaintedPicture(HDC dc, int width, int height, Paint paint) {
+  Picture picture;
+  picture.Width = width;
+  picture.Height = height;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ previous = SelectObject(dc, bitmap);
+  paint();
+  GdiFlush();
+  const auto* pixels = static_cast<const std::uint32_t*>(bits);
+  picture.Pixels.assign(pixels, pixels + width * height);
+  SelectObject(dc, previous);
+  DeleteObject(bitmap);
+  return picture;
+}
+
 // text as the font draws it, black on white, in a bitmap of its own extent.
 inline Picture DrawnText(const std::string& text, HFONT font) {
   HDC screen = GetDC(nullptr);
@@ -25,28 +51,13 @@ inline Picture DrawnText(const std::string& text, HFONT font) {
   RECT extent = {0, 0, 0, 0};
   DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &extent,
             DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
-  Picture picture;
-  picture.Width = extent.right;
-  picture.Height = extent.bottom;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = picture.Width;
-  info.bmiHeader.biHeight = -picture.Height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ previousBitmap = SelectObject(dc, bitmap);
-  FillRect(dc, &extent, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  SetTextColor(dc, RGB(0, 0, 0));
-  SetBkMode(dc, TRANSPARENT);
-  DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &extent, DT_NOPREFIX | DT_SINGLELINE);
-  GdiFlush();
-  const auto* pixels = static_cast<const std::uint32_t*>(bits);
-  picture.Pixels.assign(pixels, pixels + picture.Width * picture.Height);
-  SelectObject(dc, previousBitmap);
-  DeleteObject(bitmap);
+  Picture picture = PaintedPicture(dc, extent.right, extent.bottom, [&] {
+    FillRect(dc, &extent, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &extent,
+              DT_NOPREFIX | DT_SINGLELINE);
+  });
   SelectObject(dc, previousFont);
   DeleteDC(dc);
   ReleaseDC(nullptr, screen);
@@ -58,27 +69,12 @@ inline Picture DrawnText(const std::string& text, HFONT font) {
 inline Picture WindowSurface(HWND window) {
   RECT rect;
   GetWindowRect(window, &rect);
-  Picture picture;
-  picture.Width = rect.right - rect.left;
-  picture.Height = rect.bottom - rect.top;
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
   HDC source = GetWindowDC(window);
   HDC dc = CreateCompatibleDC(source);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = picture.Width;
-  info.bmiHeader.biHeight = -picture.Height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ previous = SelectObject(dc, bitmap);
-  BitBlt(dc, 0, 0, picture.Width, picture.Height, source, 0, 0, SRCCOPY);
-  GdiFlush();
-  const auto* pixels = static_cast<const std::uint32_t*>(bits);
-  picture.Pixels.assign(pixels, pixels + picture.Width * picture.Height);
-  SelectObject(dc, previous);
-  DeleteObject(bitmap);
+  Picture picture = PaintedPicture(dc, width, height,
+                                   [&] { BitBlt(dc, 0, 0, width, height, source, 0, 0, SRCCOPY); });
   DeleteDC(dc);
   ReleaseDC(window, source);
   return picture;
