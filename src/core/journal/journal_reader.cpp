@@ -33,7 +33,7 @@ std::vector<JournalRun> ReadJournal(std::string_view text) {
     if (IsPadding(line)) {
       continue;
     }
-    const std::optional<ParsedRecord> record = ParseRecord(line);
+    std::optional<ParsedRecord> record = ParseRecord(line);
     const auto endChunk = [&] {
       if (chunkRun) {
         ended.insert(*chunkRun);
@@ -44,7 +44,7 @@ std::vector<JournalRun> ReadJournal(std::string_view text) {
       endChunk();
       continue;
     }
-    const std::vector<std::string>& fields = record->Fields;
+    std::vector<std::string>& fields = record->Fields;
     const std::string& runId = fields[0];
     if (record->Letter == 'R') {
       if (indexOf.count(runId) != 0) {
@@ -53,7 +53,10 @@ std::vector<JournalRun> ReadJournal(std::string_view text) {
       }
       indexOf.emplace(runId, runs.size());
       chunkRun = runs.size();
-      runs.push_back(JournalRun{{fields[0], fields[1], fields[2], fields[3], fields[4]}, {}, {}});
+      runs.push_back(JournalRun{{std::move(fields[0]), std::move(fields[1]), std::move(fields[2]),
+                                 std::move(fields[3]), std::move(fields[4])},
+                                {},
+                                {}});
       continue;
     }
     if (record->Letter == 'C') {
@@ -77,7 +80,8 @@ std::vector<JournalRun> ReadJournal(std::string_view text) {
       }
       continue;
     }
-    run.Moves.push_back(JournalMove{fields[1], fields[2], record->Letter == kMovedLetter});
+    run.Moves.push_back(
+        JournalMove{std::move(fields[1]), std::move(fields[2]), record->Letter == kMovedLetter});
   }
   return runs;
 }
@@ -93,8 +97,10 @@ const JournalRun* LastRunToUndo(const std::vector<JournalRun>& runs) {
 
 std::string EncodeRun(const JournalRun& run) {
   std::string text = EncodeRunStart(run.Header);
+  // One line's storage serves every move: a pruned journal writes millions of them.
+  std::string line;
   for (const JournalMove& move : run.Moves) {
-    std::string line = EncodeMove(run.Header.Id, move.OldPath, move.NewPath);
+    EncodeMove(line, run.Header.Id, move.OldPath, move.NewPath);
     if (move.Confirmed) {
       line.front() = kMovedLetter;
     }

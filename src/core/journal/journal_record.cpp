@@ -202,16 +202,19 @@ std::string EscapeField(std::string_view bytes) {
 std::optional<std::string> UnescapeField(std::string_view field) {
   std::string bytes;
   bytes.reserve(field.size());
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    const auto value = static_cast<unsigned char>(field[i]);
-    if (value != '\\') {
-      if (MustEscape(value)) {
-        return std::nullopt;
-      }
-      bytes += field[i];
-      continue;
+  std::size_t i = 0;
+  while (true) {
+    // A run of plain bytes, the whole of most paths, goes in one append; a reader of a pruned
+    // or undone journal takes two paths for every file of every run.
+    const std::size_t plain = i;
+    while (i < field.size() && !kEscaped[static_cast<unsigned char>(field[i])]) {
+      ++i;
     }
-    if (field.size() - i < 4 || field[i + 1] != 'x') {
+    bytes.append(field.data() + plain, i - plain);
+    if (i == field.size()) {
+      return bytes;
+    }
+    if (field[i] != '\\' || field.size() - i < 4 || field[i + 1] != 'x') {
       return std::nullopt;
     }
     const int high = HexValue(field[i + 2]);
@@ -220,9 +223,8 @@ std::optional<std::string> UnescapeField(std::string_view field) {
       return std::nullopt;
     }
     bytes += static_cast<char>(high * 16 + low);
-    i += 3;
+    i += 4;
   }
-  return bytes;
 }
 
 std::string EncodeRunStart(const RunHeader& header) {

@@ -376,23 +376,35 @@ bool MappedJournalFile::ReadAll(std::string& text, std::string& whyNot) {
     whyNot = SystemErrorText(errno);
     return false;
   }
-  char buffer[1 << 16];
+  // Read straight into text, grown to the file's size at once: a journal due for pruning holds
+  // tens of megabytes, which growing piece by piece would copy over and over. The file may
+  // still grow or shrink meanwhile (another run writes); the read goes on to its end.
+  struct stat info {};
+  std::size_t size = 0;
+  if (::fstat(in, &info) == 0 && info.st_size > 0) {
+    text.resize(static_cast<std::size_t>(info.st_size) + 1);
+  }
   while (true) {
-    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (size == text.size()) {
+      text.resize(std::max(size * 2, std::size_t{1} << 16));
+    }
+    const ssize_t got = ::read(in, text.data() + size, text.size() - size);
     if (got < 0 && errno == EINTR) {
       continue;
     }
     if (got < 0) {
       whyNot = SystemErrorText(errno);
       ::close(in);
+      text.clear();
       return false;
     }
     if (got == 0) {
       break;
     }
-    text.append(buffer, static_cast<std::size_t>(got));
+    size += static_cast<std::size_t>(got);
   }
   ::close(in);
+  text.resize(size);
   return true;
 }
 
