@@ -1,7 +1,10 @@
 #!/bin/bash
 # velmora-rename against the naive loop of the same system calls (naive_rename_loop.c): for each
 # case, rounds of both on fresh files, interleaved and in alternating order, and the medians of
-# their times per file. Then the peak memory of the command at a million paths (--files-from).
+# their times per file. Every run of the command records its moves in a journal that holds no run
+# yet; what a run costs that finds the journal due for pruning is measured on its own, as
+# otherwise the prunes would fall on whichever cases the growth of the sitting's journal happens
+# to reach. Then the peak memory of the command at a million paths (--files-from).
 #
 #   bench/batch/syscall_ratio.sh [ROUNDS]        (default 5)
 #
@@ -33,6 +36,7 @@ tmp_base=$(mktemp -d /tmp/velmora-ratio-XXXXXX)
 trap 'rm -rf "$work" "$shm_base" "$tmp_base"' EXIT
 # The journal stays on, as in any run, but in a scratch state folder rather than the user's own.
 export XDG_STATE_HOME="$work/state"
+journal=$XDG_STATE_HOME/velmora/journal
 cc -O2 -o "$work/naive_rename_loop" "$here/naive_rename_loop.c"
 cc -O2 -o "$work/make_stamped_files" "$here/make_stamped_files.c"
 
@@ -63,6 +67,9 @@ run() {
     times=$({ time "$work/naive_rename_loop" "$base/run.list" > "$base/run.out"; } 2>&1)
     [ "$(cat "$base/run.out")" = "$files" ] || { echo "the loop did not rename every file" >&2; exit 1; }
   else
+    rm -f "$journal"
+    [ -z "${journal_before:-}" ] || { mkdir -p "$(dirname "$journal")" && cp "$journal_before" "$journal"; }
+    sync
     times=$({ time "$command" --files-from "$base/run.list" > "$base/run.out" 2> "$base/run.err"; } 2>&1)
     tail -n 1 "$base/run.out" | grep -q "^$files renamed, 0 kept" ||
       { echo "the command did not rename every file" >&2; cat "$base/run.err" >&2; exit 1; }
@@ -100,6 +107,36 @@ for entry in "${cases[@]}"; do
     printf "%-32s %10.2f %10.2f %7.3f   %10.2f %10.2f %7.3f\n", n, lw * 1e6 / f, cw * 1e6 / f,
       cw / lw, lc * 1e6 / f, cc * 1e6 / f, cc / lc }'
 done
+
+# A run that finds the journal due for pruning (past 64 MiB: a user's after about seven runs of
+# 100,000 files) rewrites it to its newest runs first. Its cost, against a run that finds a
+# journal just below that size, once for every ~32 MiB the runs write.
+fill=$shm_base/fill
+mkdir -p "$fill"
+rm -f "$journal"
+while [ ! -s "$journal" ] || [ "$(stat -c %s "$journal")" -le $((64 << 20)) ]; do
+  "$work/make_stamped_files" "$fill" 100000 > "$shm_base/fill.list"
+  "$command" --files-from "$shm_base/fill.list" > /dev/null 2>&1
+  rm -rf "$fill" && mkdir "$fill"
+done
+due=$work/journal.due
+below=$work/journal.below
+mv "$journal" "$due"
+# The same journal cut back below the mark, at the end of a line as a run leaves it.
+head -c $((60 << 20)) "$due" | head -n -1 > "$below"
+declare -a prune_walls below_walls
+for ((round = 1; round <= rounds; ++round)); do
+  read -r w _ < <(journal_before=$below run command "$shm_base" flat 100000)
+  below_walls+=("$w")
+  read -r w _ < <(journal_before=$due run command "$shm_base" flat 100000)
+  prune_walls+=("$w")
+done
+pw=$(printf '%s\n' "${prune_walls[@]}" | median)
+bw=$(printf '%s\n' "${below_walls[@]}" | median)
+awk -v p="$pw" -v b="$bw" -v s="$(stat -c %s "$due")" 'BEGIN {
+  printf "\ntmpfs, 100000 files, journal of %.1f MiB: %.2f s pruning it first, %.2f s below the mark (+%.2f s)\n",
+    s / 1048576, p, b, p - b }'
+rm -f "$due" "$below" "$journal"
 
 # Peak memory at a million paths, on real files.
 million=1000000

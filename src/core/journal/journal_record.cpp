@@ -207,6 +207,12 @@ std::optional<std::string> UnescapeField(std::string_view field) {
     // A run of plain bytes, the whole of most paths, goes in one append; a reader of a pruned
     // or undone journal takes two paths for every file of every run.
     const std::size_t plain = i;
+    for (std::uint64_t word = 0; field.size() - i >= sizeof word; i += sizeof word) {
+      std::memcpy(&word, field.data() + i, sizeof word);
+      if (AnyEscaped(word)) {
+        break;
+      }
+    }
     while (i < field.size() && !kEscaped[static_cast<unsigned char>(field[i])]) {
       ++i;
     }
@@ -271,6 +277,7 @@ std::optional<ParsedRecord> ParseRecord(std::string_view line) {
   }
   ParsedRecord record;
   record.Letter = body.front();
+  record.Fields.reserve(*count);
   std::size_t start = 2;
   while (true) {
     const std::size_t space = body.find(' ', start);

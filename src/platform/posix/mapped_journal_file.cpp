@@ -303,11 +303,28 @@ bool MappedJournalFile::SettleFile(std::string& whyNot) {
 }
 
 bool MappedJournalFile::Prune(std::string& whyNot) {
-  std::string text;
-  if (!ReadAll(text, whyNot)) {
+  // No other run writes while a prune runs (it holds both bytes alone), so the file is read
+  // through a map of its own: tens of megabytes that a read would copy once more.
+  struct stat info {};
+  if (::fstat(descriptor_, &info) != 0) {
+    whyNot = SystemErrorText(errno);
     return false;
   }
-  const std::string kept = EncodeNewestRuns(ReadJournal(text), limits_.PruneTo);
+  const auto size = static_cast<std::size_t>(info.st_size);
+  void* map = size == 0 ? MAP_FAILED : ::mmap(nullptr, size, PROT_READ, MAP_SHARED, descriptor_, 0);
+  std::string kept;
+  if (map != MAP_FAILED) {
+    ::madvise(map, size, MADV_SEQUENTIAL);
+    kept = EncodeNewestRuns(ReadJournal(std::string_view(static_cast<const char*>(map), size)),
+                            limits_.PruneTo);
+    ::munmap(map, size);
+  } else {
+    std::string text;
+    if (!ReadAll(text, whyNot)) {
+      return false;
+    }
+    kept = EncodeNewestRuns(ReadJournal(text), limits_.PruneTo);
+  }
   std::string temporary = path_ + ".XXXXXX";
   const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (out < 0) {
