@@ -144,18 +144,21 @@ class MappedJournalRegion final : public JournalRegion {
       TruncateTo(file_.descriptor_, start);
       return false;
     }
-    // A map starts at a page boundary; the chunk starts where the file ended, on that page. The
-    // pages are mapped in at once (MAP_POPULATE): one call, where faulting them in one by one
-    // as records reach them cost the batch a few per cent.
+    // A map starts at a page boundary; the chunk starts where the file ended, on that page.
     const std::uint64_t mapStart = start / page * page;
     const auto lead = static_cast<std::size_t>(start - mapStart);
-    void* map = ::mmap(nullptr, lead + wanted, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE,
+    void* map = ::mmap(nullptr, lead + wanted, PROT_READ | PROT_WRITE, MAP_SHARED,
                        file_.descriptor_, static_cast<off_t>(mapStart));
     if (map == MAP_FAILED) {
       whyNot = SystemErrorText(errno);
       TruncateTo(file_.descriptor_, start);
       return false;
     }
+    // The pages are made writable in one call. Mapped in by MAP_POPULATE, a shared map's pages
+    // would still be read-only, so that the first write to each traps for the file system to
+    // mark it dirty: a trap every forty records or so, a few per cent of a batch. A kernel before
+    // 5.14 refuses the call, and the padding below faults the pages in one by one.
+    ::madvise(map, lead + wanted, MADV_POPULATE_WRITE);
     Unmap();
     map_ = map;
     mapLength_ = lead + wanted;
