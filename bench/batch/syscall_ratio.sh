@@ -34,9 +34,10 @@ work=$(mktemp -d)
 shm_base=$(mktemp -d /dev/shm/velmora-ratio-XXXXXX)
 tmp_base=$(mktemp -d /tmp/velmora-ratio-XXXXXX)
 trap 'rm -rf "$work" "$shm_base" "$tmp_base"' EXIT
-# The journal stays on, as in any run, but in a scratch state folder rather than the user's own.
-export XDG_STATE_HOME="$work/state"
-journal=$XDG_STATE_HOME/velmora/journal
+# The journal stays on, as in any run, but in a scratch state folder rather than the user's own,
+# on the file system of the case, as the command's output is: a journal on another file system
+# would measure that one too (the ext4 here is mounted with discard, so every journal removed
+# between two runs sends the disk a discard the next run may wait on).
 cc -O2 -o "$work/naive_rename_loop" "$here/naive_rename_loop.c"
 cc -O2 -o "$work/make_stamped_files" "$here/make_stamped_files.c"
 
@@ -67,6 +68,8 @@ run() {
     times=$({ time "$work/naive_rename_loop" "$base/run.list" > "$base/run.out"; } 2>&1)
     [ "$(cat "$base/run.out")" = "$files" ] || { echo "the loop did not rename every file" >&2; exit 1; }
   else
+    export XDG_STATE_HOME="$base/state"
+    local journal=$XDG_STATE_HOME/velmora/journal
     rm -f "$journal"
     [ -z "${journal_before:-}" ] || { mkdir -p "$(dirname "$journal")" && cp "$journal_before" "$journal"; }
     sync
@@ -79,6 +82,7 @@ run() {
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+least() { sort -g | head -n 1; }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; $rounds rounds"
 declare -A wall cpu
@@ -95,17 +99,23 @@ for ((round = 1; round <= rounds; ++round)); do
 done
 echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
-printf '%-32s %10s %10s %7s   %10s %10s %7s\n' "case (medians, us a file)" "loop wall" "cmd wall" "ratio" \
-  "loop cpu" "cmd cpu" "ratio"
+# The medians, and the ratio of the least wall times: on a shared machine whose neighbours come
+# and go, a run is slowed by minutes of interference and never sped up, so the least time of
+# each comes nearest its own cost.
+printf '%-32s %10s %10s %7s   %10s %10s %7s   %7s\n' "case (medians, us a file)" "loop wall" "cmd wall" \
+  "ratio" "loop cpu" "cmd cpu" "ratio" "least"
 for entry in "${cases[@]}"; do
   IFS='|' read -r name base folder files <<< "$entry"
   lw=$(tr ' ' '\n' <<< "${wall["$name|loop"]}" | grep . | median)
   cw=$(tr ' ' '\n' <<< "${wall["$name|command"]}" | grep . | median)
   lc=$(tr ' ' '\n' <<< "${cpu["$name|loop"]}" | grep . | median)
   cc_=$(tr ' ' '\n' <<< "${cpu["$name|command"]}" | grep . | median)
-  awk -v n="$name" -v f="$files" -v lw="$lw" -v cw="$cw" -v lc="$lc" -v cc="$cc_" 'BEGIN {
-    printf "%-32s %10.2f %10.2f %7.3f   %10.2f %10.2f %7.3f\n", n, lw * 1e6 / f, cw * 1e6 / f,
-      cw / lw, lc * 1e6 / f, cc * 1e6 / f, cc / lc }'
+  ll=$(tr ' ' '\n' <<< "${wall["$name|loop"]}" | grep . | least)
+  cl=$(tr ' ' '\n' <<< "${wall["$name|command"]}" | grep . | least)
+  awk -v n="$name" -v f="$files" -v lw="$lw" -v cw="$cw" -v lc="$lc" -v cc="$cc_" -v ll="$ll" \
+    -v cl="$cl" 'BEGIN {
+    printf "%-32s %10.2f %10.2f %7.3f   %10.2f %10.2f %7.3f   %7.3f\n", n, lw * 1e6 / f,
+      cw * 1e6 / f, cw / lw, lc * 1e6 / f, cc * 1e6 / f, cc / lc, cl / ll }'
 done
 
 # A run that finds the journal due for pruning (past 64 MiB: a user's after about seven runs of
@@ -113,6 +123,8 @@ done
 # journal just below that size, once for every ~32 MiB the runs write.
 fill=$shm_base/fill
 mkdir -p "$fill"
+export XDG_STATE_HOME="$shm_base/state"
+journal=$XDG_STATE_HOME/velmora/journal
 rm -f "$journal"
 while [ ! -s "$journal" ] || [ "$(stat -c %s "$journal")" -le $((64 << 20)) ]; do
   "$work/make_stamped_files" "$fill" 100000 > "$shm_base/fill.list"
