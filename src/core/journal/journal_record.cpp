@@ -91,24 +91,31 @@ static_assert(!AnyEscaped(0x6768696A6B6C6D6EU) && AnyEscaped(0x6768696A6B205D6EU
               AnyEscaped(0x7F68696A6B6C6D6EU) && AnyEscaped(0x67685C6A6B6C6D6EU) &&
               !AnyEscaped(0xFFE9A1802122217EU) && AnyEscaped(0x6768696A6B6C6D00U));
 
+// Where the run of bytes from i that needs no escape ends: the first byte that does, or the
+// end. The run is passed over eight bytes at a step, as the journal writes two paths for every
+// file of a batch and a reader of a pruned or undone journal takes two for every file of a run.
+std::size_t PlainRunEnd(std::string_view bytes, std::size_t i) {
+  for (std::uint64_t word = 0; bytes.size() - i >= sizeof word; i += sizeof word) {
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    if (AnyEscaped(word)) {
+      break;
+    }
+  }
+  while (i < bytes.size() && !kEscaped[static_cast<unsigned char>(bytes[i])]) {
+    ++i;
+  }
+  return i;
+}
+
 // Appends bytes to line as a field. Runs that need no escape, the whole of most paths, go in
-// one append; they are passed over eight bytes at a step, as the journal writes two paths for
-// every file of a batch.
+// one append.
 void AppendEscaped(std::string& line, std::string_view bytes) {
   const char* const data = bytes.data();
   const std::size_t size = bytes.size();
   std::size_t plain = 0;  // [plain, i) needs no escape and is not appended yet
   std::size_t i = 0;
   while (true) {
-    for (std::uint64_t word = 0; size - i >= sizeof word; i += sizeof word) {
-      std::memcpy(&word, data + i, sizeof word);
-      if (AnyEscaped(word)) {
-        break;
-      }
-    }
-    while (i < size && !kEscaped[static_cast<unsigned char>(data[i])]) {
-      ++i;
-    }
+    i = PlainRunEnd(bytes, i);
     if (i == size) {
       break;
     }
@@ -204,18 +211,9 @@ std::optional<std::string> UnescapeField(std::string_view field) {
   bytes.reserve(field.size());
   std::size_t i = 0;
   while (true) {
-    // A run of plain bytes, the whole of most paths, goes in one append; a reader of a pruned
-    // or undone journal takes two paths for every file of every run.
+    // A run of plain bytes, the whole of most paths, goes in one append.
     const std::size_t plain = i;
-    for (std::uint64_t word = 0; field.size() - i >= sizeof word; i += sizeof word) {
-      std::memcpy(&word, field.data() + i, sizeof word);
-      if (AnyEscaped(word)) {
-        break;
-      }
-    }
-    while (i < field.size() && !kEscaped[static_cast<unsigned char>(field[i])]) {
-      ++i;
-    }
+    i = PlainRunEnd(field, i);
     bytes.append(field.data() + plain, i - plain);
     if (i == field.size()) {
       return bytes;

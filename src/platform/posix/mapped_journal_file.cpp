@@ -314,19 +314,20 @@ bool MappedJournalFile::Prune(std::string& whyNot) {
     return false;
   }
   const auto size = static_cast<std::size_t>(info.st_size);
-  void* map = size == 0 ? MAP_FAILED : ::mmap(nullptr, size, PROT_READ, MAP_SHARED, descriptor_, 0);
-  std::string kept;
+  void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, descriptor_, 0);
+  std::string read;  // where the system gives no map, the file is read as --undo reads it
+  std::string_view text;
   if (map != MAP_FAILED) {
     ::madvise(map, size, MADV_SEQUENTIAL);
-    kept = EncodeNewestRuns(ReadJournal(std::string_view(static_cast<const char*>(map), size)),
-                            limits_.PruneTo);
-    ::munmap(map, size);
+    text = std::string_view(static_cast<const char*>(map), size);
+  } else if (ReadAll(read, whyNot)) {
+    text = read;
   } else {
-    std::string text;
-    if (!ReadAll(text, whyNot)) {
-      return false;
-    }
-    kept = EncodeNewestRuns(ReadJournal(text), limits_.PruneTo);
+    return false;
+  }
+  const std::string kept = EncodeNewestRuns(ReadJournal(text), limits_.PruneTo);
+  if (map != MAP_FAILED) {
+    ::munmap(map, size);
   }
   std::string temporary = path_ + ".XXXXXX";
   const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
