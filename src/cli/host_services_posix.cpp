@@ -49,7 +49,9 @@ class PosixHostServices final : public HostServices {
   bool ErrorStreamIsTerminal() const override { return ::isatty(STDERR_FILENO) == 1; }
 
  private:
-  PosixFileServices files_;
+  // A terminal tool runs batches of thousands: each lock lasts past its file's move, and the
+  // descriptors are closed a few dozen at a time.
+  PosixFileServices files_{PosixFileServices::LockHold::ThroughMove};
   IcuLocaleSource locale_;
   IcuEraTextService eras_;
   PosixFolderWalker folders_;

@@ -36,7 +36,11 @@ posix::LocalTimeCache ZoneAsTheLibraryReadsIt() {
 
 }  // namespace
 
-PosixFileServices::PosixFileServices() : localTime_(ZoneAsTheLibraryReadsIt()) {}
+PosixFileServices::PosixFileServices(LockHold hold) : localTime_(ZoneAsTheLibraryReadsIt()) {
+  if (hold == LockHold::ThroughMove) {
+    pile_.emplace(posix::DescriptorPile::CapacityForThisProcess());
+  }
+}
 
 std::unique_ptr<OpenedFile> PosixFileServices::OpenExclusive(const std::string& path,
                                                              std::string& whyNot) {
@@ -65,13 +69,22 @@ std::unique_ptr<OpenedFile> PosixFileServices::OpenExclusive(const std::string& 
     whyNot = NotRegularText(stamps.stx_mode);
     return nullptr;
   }
-  posix::UniqueDescriptor opened(
-      ::openat(file.Folder, file.Name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (opened.Get() < 0) {
+  constexpr int kOpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int descriptor = ::openat(file.Folder, file.Name, kOpenFlags);
+  if (descriptor < 0 && (errno == EMFILE || errno == ENFILE) && HeldLocksLetGo()) {
+    descriptor = ::openat(file.Folder, file.Name, kOpenFlags);
+  }
+  if (descriptor < 0) {
     whyNot = posix::SystemErrorText(errno);
     return nullptr;
   }
-  if (::flock(opened.Get(), LOCK_EX | LOCK_NB) != 0) {
+  posix::UniqueDescriptor opened(descriptor);
+  // The lock in the way may be this batch's own, on the same file by an earlier entry.
+  int locked = ::flock(opened.Get(), LOCK_EX | LOCK_NB);
+  if (locked != 0 && errno == EWOULDBLOCK && HeldLocksLetGo()) {
+    locked = ::flock(opened.Get(), LOCK_EX | LOCK_NB);
+  }
+  if (locked != 0) {
     whyNot = errno == EWOULDBLOCK ? std::string(kHeldElsewhere) : posix::SystemErrorText(errno);
     return nullptr;
   }
@@ -81,7 +94,8 @@ std::unique_ptr<OpenedFile> PosixFileServices::OpenExclusive(const std::string& 
   }
   fields.LastWrite = localTime_.LocalStampOf(stamps.stx_mtime.tv_sec, stamps.stx_mtime.tv_nsec);
   fields.LastAccess = localTime_.LocalStampOf(stamps.stx_atime.tv_sec, stamps.stx_atime.tv_nsec);
-  return std::make_unique<posix::PosixOpenedFile>(opened.Release(), fields);
+  return std::make_unique<posix::PosixOpenedFile>(opened.Release(), fields,
+                                                  pile_ ? &*pile_ : nullptr);
 }
 
 MoveOutcome PosixFileServices::Move(const std::string& existing, const std::string& target) {
@@ -95,7 +109,16 @@ MoveOutcome PosixFileServices::Move(const std::string& existing, const std::stri
 }
 
 void PosixFileServices::EndBatch() {
+  HeldLocksLetGo();
   folder_.Release();
+}
+
+bool PosixFileServices::HeldLocksLetGo() {
+  if (!pile_ || pile_->Empty()) {
+    return false;
+  }
+  pile_->CloseAll();
+  return true;
 }
 
 MoveOutcome PosixFileServices::ProbeMove(const std::string& existing, const std::string& target) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/batch/file_services.h"
+#include "platform/posix/descriptor_pile.h"
 #include "platform/posix/held_folder.h"
 #include "platform/posix/local_time_cache.h"
 
@@ -18,8 +20,20 @@ namespace velmora {
 // the folder's descriptor, which is held until an entry of another folder comes or the batch ends.
 class PosixFileServices final : public FileServices {
  public:
+  // How long a file's lock lasts.
+  enum class LockHold {
+    // Until the opened file is destroyed, before its move is tried: as the window does it.
+    WhileOpened,
+    // Past its move, until a few dozen files later or the batch's end, when the descriptors are
+    // closed together: a system call fewer a file, and no other program can take the lock
+    // between the look at the file and its move. A later entry that finds its file locked
+    // first lets go of the batch's own locks, so a file listed twice, or by two of its names,
+    // is never kept for a lock of this batch.
+    ThroughMove,
+  };
+
   // Reads the time zone (TZ, else /etc/localtime) once, as the stamps of every batch use it.
-  PosixFileServices();
+  explicit PosixFileServices(LockHold hold = LockHold::WhileOpened);
 
   std::unique_ptr<OpenedFile> OpenExclusive(const std::string& path, std::string& whyNot) override;
   MoveOutcome Move(const std::string& existing, const std::string& target) override;
@@ -29,8 +43,12 @@ class PosixFileServices final : public FileServices {
   MoveOutcome ProbeMove(const std::string& existing, const std::string& target);
 
  private:
+  // Closes the descriptors that hold this batch's locks past their moves; false when none were.
+  bool HeldLocksLetGo();
+
   posix::LocalTimeCache localTime_;
   posix::HeldFolder folder_;
+  std::optional<posix::DescriptorPile> pile_;  // for LockHold::ThroughMove
 };
 
 }  // namespace velmora

@@ -6,10 +6,14 @@
 
 namespace velmora::posix {
 
-PosixOpenedFile::PosixOpenedFile(int descriptor, FileStampFields stamps)
-    : descriptor_(descriptor), stamps_(std::move(stamps)) {}
+PosixOpenedFile::PosixOpenedFile(int descriptor, FileStampFields stamps, DescriptorPile* pile)
+    : descriptor_(descriptor), stamps_(std::move(stamps)), pile_(pile) {}
 
 PosixOpenedFile::~PosixOpenedFile() {
+  if (pile_ != nullptr) {
+    pile_->Add(descriptor_);
+    return;
+  }
   // Nothing was written, so a failed close loses nothing.
   ::close(descriptor_);
 }

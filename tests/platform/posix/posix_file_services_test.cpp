@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/descriptor_pile.h"
 #include "platform/posix/no_replace_move.h"
 #include "platform/posix/test_files.h"
 
@@ -284,6 +286,98 @@ TEST_F(PosixFiles, PathTooLongForTheKernelIsRefusedWhole) {
   EXPECT_EQ(files.OpenExclusive(path, whyNot), nullptr);
   EXPECT_EQ(whyNot, "File name too long");
   EXPECT_EQ(files.Move(path, deep + "/y.jpg").WhyNot, "File name too long");
+}
+
+// The command's services: each lock lasts past the move of its file.
+class PosixFilesHeldThroughMove : public ::testing::Test {
+ protected:
+  PosixFileServices files{PosixFileServices::LockHold::ThroughMove};
+  TempFolder folder;
+};
+
+TEST_F(PosixFilesHeldThroughMove, LockLastsPastTheMoveAndEndsWithTheBatch) {
+  MakeFile(folder / "a.jpg", 1700000000);
+  std::string whyNot;
+  ASSERT_NE(files.OpenExclusive(folder / "a.jpg", whyNot), nullptr) << whyNot;
+  EXPECT_FALSE(testing::HeldFile(folder / "a.jpg").Lock());
+  ASSERT_TRUE(files.Move(folder / "a.jpg", folder / "b.jpg").Moved);
+  EXPECT_FALSE(testing::HeldFile(folder / "b.jpg").Lock());
+  files.EndBatch();
+  EXPECT_TRUE(testing::HeldFile(folder / "b.jpg").Lock());
+}
+
+TEST_F(PosixFilesHeldThroughMove, BatchIsNeverKeptFromAFileByItsOwnLock) {
+  // The same file twice, and by a second name: the earlier entry's lock is this batch's own.
+  MakeFile(folder / "a.jpg", 1700000000);
+  ASSERT_EQ(::link((folder / "a.jpg").c_str(), (folder / "other.jpg").c_str()), 0);
+  for (const char* name : {"a.jpg", "a.jpg", "other.jpg"}) {
+    std::string whyNot;
+    EXPECT_NE(files.OpenExclusive(folder / name, whyNot), nullptr) << name << ": " << whyNot;
+  }
+  // Another program's lock still keeps the file.
+  files.EndBatch();
+  testing::HeldFile other(folder / "a.jpg");
+  ASSERT_TRUE(other.Lock());
+  std::string whyNot;
+  EXPECT_EQ(files.OpenExclusive(folder / "other.jpg", whyNot), nullptr);
+  EXPECT_EQ(whyNot, "the file is locked by another program");
+}
+
+TEST_F(PosixFilesHeldThroughMove, HeldLocksGiveWayToTheLimitOnOpenFiles) {
+  // The pile is sized for the limit at the start; a limit lowered later must not cost a file.
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  const int probe = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(probe, 0);
+  ::close(probe);
+  for (int index = 0; index < 200; ++index) {
+    MakeFile(folder / ("f" + std::to_string(index) + ".jpg"), 1700000000 + index);
+  }
+  rlimit lowered = before;
+  lowered.rlim_cur = static_cast<rlim_t>(probe) + 8;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  int opened = 0;
+  std::string whyNot;
+  for (int index = 0; index < 200; ++index) {
+    const std::string name = folder / ("f" + std::to_string(index) + ".jpg");
+    opened += files.OpenExclusive(name, whyNot) != nullptr ? 1 : 0;
+  }
+  files.EndBatch();
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+  EXPECT_EQ(opened, 200) << whyNot;
+}
+
+TEST(DescriptorPile, ClosesOnlyTheDescriptorsItHolds) {
+  // Three numbers in a row, the pile given the outer two: the one between is someone else's.
+  int descriptors[3];
+  for (int& descriptor : descriptors) {
+    descriptor = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(descriptor, 0);
+  }
+  ASSERT_EQ(descriptors[1], descriptors[0] + 1);
+  ASSERT_EQ(descriptors[2], descriptors[1] + 1);
+  {
+    posix::DescriptorPile pile(2);
+    pile.Add(descriptors[2]);
+    pile.Add(descriptors[0]);
+  }
+  EXPECT_EQ(::fcntl(descriptors[0], F_GETFD), -1);
+  EXPECT_GE(::fcntl(descriptors[1], F_GETFD), 0);
+  EXPECT_EQ(::fcntl(descriptors[2], F_GETFD), -1);
+  ::close(descriptors[1]);
+}
+
+TEST(DescriptorPile, FullPileIsClosedBeforeItTakesMore) {
+  posix::DescriptorPile pile(2);
+  int descriptors[3];
+  for (int& descriptor : descriptors) {
+    descriptor = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(descriptor, 0);
+    pile.Add(descriptor);
+  }
+  EXPECT_EQ(::fcntl(descriptors[0], F_GETFD), -1);
+  EXPECT_EQ(::fcntl(descriptors[1], F_GETFD), -1);
+  EXPECT_GE(::fcntl(descriptors[2], F_GETFD), 0);
 }
 
 }  // namespace
