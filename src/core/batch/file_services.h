@@ -54,7 +54,8 @@ class FileServices {
   virtual MoveOutcome Move(const std::string& existing, const std::string& target) = 0;
   // The batch is over, run to its end or stopped by an error. Services that keep something from
   // one entry to the next (a folder resolved once for a run of its files) let it go, so that the
-  // next batch finds every path anew. A service that wraps another passes the call on.
+  // next batch finds every path anew. A service that wraps another passes the call on. A batch
+  // run to its end says so before it empties its list.
   virtual void EndBatch() = 0;
 };
 

@@ -34,12 +34,20 @@ bool MatchesAnExtension(std::string_view extensionPart,
 class BatchEnd {
  public:
   explicit BatchEnd(FileServices& files) : files_(files) {}
-  ~BatchEnd() { files_.EndBatch(); }
+  ~BatchEnd() { Now(); }
   BatchEnd(const BatchEnd&) = delete;
   BatchEnd& operator=(const BatchEnd&) = delete;
 
+  void Now() {
+    if (!ended_) {
+      ended_ = true;
+      files_.EndBatch();
+    }
+  }
+
  private:
   FileServices& files_;
+  bool ended_ = false;
 };
 
 }  // namespace
@@ -47,7 +55,7 @@ class BatchEnd {
 BatchSummary RunRenameBatch(BatchList& list, const BatchSettings& settings, FileServices& files,
                             const NamingContext& naming, PathSyntax syntax, BatchObserver* observer,
                             PhotoDateService* photos) {
-  const BatchEnd end(files);
+  BatchEnd end(files);
   BatchSummary summary;
   NumberedNames numbered;
   // The count is read once: it covers the entries an ended batch left and those just appended.
@@ -111,6 +119,8 @@ BatchSummary RunRenameBatch(BatchList& list, const BatchSettings& settings, File
       }
     }
   }
+  // Services that read the list ahead of the batch are done with it before it is emptied.
+  end.Now();
   list.Clear();
   return summary;
 }

@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
+#include <system_error>
 #include <utility>
 
 #include "platform/posix/c_path.h"
 #include "platform/posix/no_replace_move.h"
 #include "platform/posix/posix_opened_file.h"
+#include "platform/posix/regular_file_calls.h"
 #include "platform/posix/system_error_text.h"
 #include "platform/posix/unique_descriptor.h"
 
@@ -54,39 +56,21 @@ std::unique_ptr<OpenedFile> PosixFileServices::OpenExclusive(const std::string& 
     whyNot = posix::SystemErrorText(error);
     return nullptr;
   }
-  // Opening a FIFO or a device has effects of its own (a writer waiting on a FIFO wakes up, a
-  // tape rewinds), so the type is looked at before the open, by the same call that reads the
-  // stamps. Should the name be swapped for a FIFO or a terminal in between, O_NONBLOCK keeps the
-  // open from hanging and O_NOCTTY keeps the terminal from becoming ours; the move that follows
-  // goes by the name anyway, as every move does.
-  struct statx stamps {};
-  if (::statx(file.Folder, file.Name, AT_STATX_SYNC_AS_STAT,
-              STATX_TYPE | STATX_BTIME | STATX_MTIME | STATX_ATIME, &stamps) != 0) {
-    whyNot = posix::SystemErrorText(errno);
-    return nullptr;
+  std::optional<posix::LockedFile> locked;
+  if (ahead_) {
+    locked = ahead_->Take(path);
   }
-  if (!S_ISREG(stamps.stx_mode)) {
-    whyNot = NotRegularText(stamps.stx_mode);
-    return nullptr;
+  if (!locked) {
+    locked = OpenInTurn(file, whyNot);
+    if (!locked) {
+      return nullptr;
+    }
   }
-  constexpr int kOpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  int descriptor = ::openat(file.Folder, file.Name, kOpenFlags);
-  if (descriptor < 0 && (errno == EMFILE || errno == ENFILE) && HeldLocksLetGo()) {
-    descriptor = ::openat(file.Folder, file.Name, kOpenFlags);
-  }
-  if (descriptor < 0) {
-    whyNot = posix::SystemErrorText(errno);
-    return nullptr;
-  }
-  posix::UniqueDescriptor opened(descriptor);
-  // The lock in the way may be this batch's own, on the same file by an earlier entry.
-  int locked = ::flock(opened.Get(), LOCK_EX | LOCK_NB);
-  if (locked != 0 && errno == EWOULDBLOCK && HeldLocksLetGo()) {
-    locked = ::flock(opened.Get(), LOCK_EX | LOCK_NB);
-  }
-  if (locked != 0) {
-    whyNot = errno == EWOULDBLOCK ? std::string(kHeldElsewhere) : posix::SystemErrorText(errno);
-    return nullptr;
+  posix::UniqueDescriptor opened(locked->Descriptor);
+  const struct statx& stamps = locked->Stamps;
+  if (ahead_) {
+    lastOpenedPath_ = path;
+    lastOpenedId_ = posix::FileId::Of(stamps);
   }
   FileStampFields fields;
   if ((stamps.stx_mask & STATX_BTIME) != 0) {
@@ -94,8 +78,63 @@ std::unique_ptr<OpenedFile> PosixFileServices::OpenExclusive(const std::string& 
   }
   fields.LastWrite = localTime_.LocalStampOf(stamps.stx_mtime.tv_sec, stamps.stx_mtime.tv_nsec);
   fields.LastAccess = localTime_.LocalStampOf(stamps.stx_atime.tv_sec, stamps.stx_atime.tv_nsec);
-  return std::make_unique<posix::PosixOpenedFile>(opened.Release(), fields,
-                                                  pile_ ? &*pile_ : nullptr);
+  auto openedFile =
+      std::make_unique<posix::PosixOpenedFile>(opened.Get(), fields, pile_ ? &*pile_ : nullptr);
+  opened.Release();
+  return openedFile;
+}
+
+std::optional<posix::LockedFile> PosixFileServices::OpenInTurn(posix::PathAt file,
+                                                               std::string& whyNot) {
+  // Opening a FIFO or a device has effects of its own (a writer waiting on a FIFO wakes up, a
+  // tape rewinds), so the type is looked at before the open, by the same call that reads the
+  // stamps. Should the name be swapped for a FIFO or a terminal in between, the open neither
+  // hangs nor takes the terminal; the move that follows goes by the name anyway, as every move
+  // does.
+  posix::LockedFile locked;
+  if (const int error = posix::StatxStamps(file, locked.Stamps); error != 0) {
+    whyNot = posix::SystemErrorText(error);
+    return std::nullopt;
+  }
+  if (!S_ISREG(locked.Stamps.stx_mode)) {
+    whyNot = NotRegularText(locked.Stamps.stx_mode);
+    return std::nullopt;
+  }
+  int descriptor = posix::OpenForLock(file);
+  int openError = descriptor < 0 ? errno : 0;
+  if ((openError == EMFILE || openError == ENFILE) && HeldLocksLetGo()) {
+    descriptor = posix::OpenForLock(file);
+    openError = descriptor < 0 ? errno : 0;
+  }
+  if (descriptor < 0) {
+    whyNot = posix::SystemErrorText(openError);
+    return std::nullopt;
+  }
+  posix::UniqueDescriptor opened(descriptor);
+  // The lock in the way may be this batch's own: on the same file by an earlier entry, or by a
+  // later one opened ahead.
+  int lockError = posix::LockExclusive(descriptor) ? 0 : errno;
+  if (lockError == EWOULDBLOCK) {
+    // The thread ahead is held meanwhile: a lock it took on this file between the letting go and
+    // the second try would keep the file for nothing.
+    if (ahead_) {
+      ahead_->Pause();
+    }
+    const bool aheadLetGo = ahead_ && ahead_->LetGo(posix::FileId::Of(locked.Stamps));
+    if (HeldLocksLetGo() || aheadLetGo) {
+      lockError = posix::LockExclusive(descriptor) ? 0 : errno;
+    }
+    if (ahead_) {
+      ahead_->Resume();
+    }
+  }
+  if (lockError != 0) {
+    whyNot =
+        lockError == EWOULDBLOCK ? std::string(kHeldElsewhere) : posix::SystemErrorText(lockError);
+    return std::nullopt;
+  }
+  locked.Descriptor = opened.Release();
+  return locked;
 }
 
 MoveOutcome PosixFileServices::Move(const std::string& existing, const std::string& target) {
@@ -105,12 +144,33 @@ MoveOutcome PosixFileServices::Move(const std::string& existing, const std::stri
   posix::PathAt from{};
   posix::PathAt to{};
   folder_.FindMove(existing, target, from, to);
-  return posix::MoveNoReplaceAt(from, to);
+  MoveOutcome outcome = posix::MoveNoReplaceAt(from, to);
+  if (ahead_ && outcome.Moved) {
+    ahead_->Moved(existing == lastOpenedPath_ ? std::optional(lastOpenedId_) : std::nullopt);
+  }
+  return outcome;
 }
 
 void PosixFileServices::EndBatch() {
+  ahead_.reset();
+  lastOpenedPath_.clear();
   HeldLocksLetGo();
   folder_.Release();
+}
+
+void PosixFileServices::OpenAheadOf(const BatchList& list) {
+  // Files held open ahead of their turn would break the promise of WhileOpened; one entry has
+  // nothing to overlap with.
+  if (!pile_ || list.Count() < 2) {
+    return;
+  }
+  ahead_.reset();
+  try {
+    ahead_ =
+        std::make_unique<posix::OpenAhead>(list, posix::DescriptorPile::CapacityForThisProcess());
+  } catch (const std::system_error&) {
+    // No thread to be had: every file is opened in its turn.
+  }
 }
 
 bool PosixFileServices::HeldLocksLetGo() {

@@ -8,6 +8,7 @@
 #include "platform/posix/descriptor_pile.h"
 #include "platform/posix/held_folder.h"
 #include "platform/posix/local_time_cache.h"
+#include "platform/posix/open_ahead.h"
 
 namespace velmora {
 
@@ -39,16 +40,27 @@ class PosixFileServices final : public FileServices {
   MoveOutcome Move(const std::string& existing, const std::string& target) override;
   void EndBatch() override;
 
+  // With LockHold::ThroughMove: the next batch, over list, finds the files of its entries opened
+  // ahead by a thread of its own (see OpenAhead), which reads list until the batch ends. The
+  // batch answers as it would without. Once, before the batch; EndBatch ends it.
+  void OpenAheadOf(const BatchList& list);
+
   // What Move would answer now, without moving anything: for a dry run.
   MoveOutcome ProbeMove(const std::string& existing, const std::string& target);
 
  private:
+  // The statx, open and flock of the file in hand, with their retries.
+  std::optional<posix::LockedFile> OpenInTurn(posix::PathAt file, std::string& whyNot);
   // Closes the descriptors that hold this batch's locks past their moves; false when none were.
   bool HeldLocksLetGo();
 
   posix::LocalTimeCache localTime_;
   posix::HeldFolder folder_;
   std::optional<posix::DescriptorPile> pile_;  // for LockHold::ThroughMove
+  // The file last handed out, for the moves that follow; kept while files are opened ahead.
+  std::string lastOpenedPath_;
+  posix::FileId lastOpenedId_;
+  std::unique_ptr<posix::OpenAhead> ahead_;  // last: it ends before the rest goes
 };
 
 }  // namespace velmora

@@ -1,0 +1,292 @@
+#include "platform/posix/open_ahead.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/batch/rename_batch.h"
+#include "core/errors/exception.h"
+#include "platform/posix/posix_file_services.h"
+#include "platform/posix/test_files.h"
+
+// A batch whose files are opened ahead, on the command's services, against the same batch on
+// the window's services, which open each file in its turn: on the same files, both must tell of
+// every entry alike and leave the same names. The cases are those where a move of the batch
+// changes what a later entry names.
+
+namespace velmora {
+namespace {
+
+using testing::LocalSeconds;
+using testing::MakeFile;
+using testing::NamesIn;
+using testing::ReadFile;
+using testing::TempFolder;
+
+const std::int64_t kJan5 = LocalSeconds(2024, 1, 5, 9, 3, 7);
+
+// Seconds of 1 January of a year, 00:00 UTC (days from 1970 by the civil rule).
+std::int64_t SecondsOfNewYear(std::int64_t year) {
+  const std::int64_t y = year - 1;
+  return (365 * y + y / 4 - y / 100 + y / 400 - 719162) * 86400;
+}
+
+class RecordingObserver final : public BatchObserver {
+ public:
+  explicit RecordingObserver(std::string folder) : folder_(std::move(folder)) {}
+  void Renamed(const std::string& path, const std::string& newPath) override {
+    lines.push_back("renamed " + Local(path) + " -> " + Local(newPath));
+  }
+  void Kept(const std::string& path, const std::string& reason) override {
+    lines.push_back("kept " + Local(path) + ": " + reason);
+  }
+  void PassedOver(const std::string& path) override { lines.push_back("passed " + Local(path)); }
+  std::vector<std::string> lines;
+
+ private:
+  // The path below the run's folder, so that two runs in two folders compare.
+  std::string Local(const std::string& path) const {
+    return path.compare(0, folder_.size(), folder_) == 0 ? path.substr(folder_.size()) : path;
+  }
+  std::string folder_;
+};
+
+// Makes a case's files in folder and gives the batch's entries, as names below it.
+using CaseFiles = std::function<std::vector<std::string>(const std::string& folder)>;
+
+struct BatchCase {
+  const char* Name;
+  CaseFiles Make;
+  CollisionChoice OnCollision = CollisionChoice::Keep;
+};
+
+// What a batch told, and the names and contents it left.
+struct BatchResult {
+  std::vector<std::string> Lines;
+  std::vector<std::string> Files;
+};
+
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+BatchResult RunCase(const BatchCase& c, PosixFileServices::LockHold hold, bool ahead,
+                    const std::string& where = TempFolder::DefaultBase()) {
+  const TempFolder folder(where);
+  const std::string base = folder.Path() + "/";
+  std::vector<std::string> entries;
+  for (const std::string& name : c.Make(folder.Path())) {
+    entries.push_back(base + name);
+  }
+  VectorBatchList list(entries);
+  PosixFileServices files(hold);
+  RegionalFormats formats;
+  SystemLocale locale;
+  NoEraTextService eras;
+  const NamingContext naming{formats, locale, eras};
+  BatchSettings settings;
+  settings.OnCollision = c.OnCollision;
+  RecordingObserver observer(base);
+  if (ahead) {
+    files.OpenAheadOf(list);
+  }
+  try {
+    RunRenameBatch(list, settings, files, naming, kPosixPathSyntax, &observer);
+  } catch (const Exception& error) {
+    observer.lines.push_back("stopped: " + error.Message());
+  }
+  BatchResult result{observer.lines, {}};
+  for (const std::string& name : NamesIn(folder.Path())) {
+    std::string line = name;
+    struct stat info {};
+    if (::lstat((base + name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      line += " = " + ReadFile(base + name);
+      // No lock of the batch outlives it.
+      EXPECT_TRUE(testing::HeldFile(base + name).Lock()) << c.Name << ": " << name;
+    }
+    result.Files.push_back(line);
+  }
+  return result;
+}
+
+std::vector<std::string> Names(const std::string& stem, int count) {
+  std::vector<std::string> names;
+  for (int index = 0; index < count; ++index) {
+    names.push_back(stem + std::to_string(index) + ".jpg");
+  }
+  return names;
+}
+
+const BatchCase kCases[] = {
+    {"a file listed twice",
+     [](const std::string& folder) {
+       MakeFile(folder + "/a.jpg", kJan5, "a");
+       return std::vector<std::string>{"a.jpg", "a.jpg"};
+     }},
+    {"two names of one file",
+     [](const std::string& folder) {
+       MakeFile(folder + "/a.jpg", kJan5, "a");
+       std::filesystem::create_hard_link(folder + "/a.jpg", folder + "/b.jpg");
+       return std::vector<std::string>{"a.jpg", "b.jpg"};
+     }},
+    {"a move makes the name of a later entry",
+     [](const std::string& folder) {
+       MakeFile(folder + "/a.jpg", kJan5, "a");
+       return std::vector<std::string>{"a.jpg", "20240105090307.jpg"};
+     }},
+    {"a move frees the new name of a later entry",
+     [](const std::string& folder) {
+       MakeFile(folder + "/20240105090307.jpg", kJan5 + 1, "first");
+       MakeFile(folder + "/y.jpg", kJan5, "second");
+       return std::vector<std::string>{"20240105090307.jpg", "y.jpg"};
+     }},
+    {"a link and the file it names",
+     [](const std::string& folder) {
+       MakeFile(folder + "/a.jpg", kJan5, "a");
+       std::filesystem::create_symlink("a.jpg", folder + "/link.jpg");
+       return std::vector<std::string>{"link.jpg", "a.jpg", "link.jpg"};
+     },
+     CollisionChoice::Suffix},
+    {"one stamp for many, numbered",
+     [](const std::string& folder) {
+       std::vector<std::string> names = Names("same", 12);
+       for (const std::string& name : names) {
+         MakeFile(folder + "/" + name, kJan5, name);
+       }
+       return names;
+     },
+     CollisionChoice::Suffix},
+    {"more files than are opened ahead, some twice, some missing, a FIFO",
+     [](const std::string& folder) {
+       std::vector<std::string> names = Names("f", 300);
+       for (std::size_t index = 0; index < names.size(); ++index) {
+         if (index % 7 != 3) {
+           MakeFile(folder + "/" + names[index], kJan5 + static_cast<std::int64_t>(index / 2),
+                    names[index]);
+         }
+       }
+       ::mkfifo((folder + "/fifo.jpg").c_str(), 0600);
+       std::vector<std::string> entries;
+       for (std::size_t index = 0; index < names.size(); ++index) {
+         entries.push_back(names[index]);
+         if (index % 10 == 0) {
+           entries.push_back(names[index / 2]);
+         }
+         if (index == 150) {
+           entries.push_back("fifo.jpg");
+         }
+       }
+       return entries;
+     },
+     CollisionChoice::Suffix},
+};
+
+TEST(OpenAhead, BatchTellsAndLeavesWhatAnInTurnBatchDoes) {
+  const std::size_t descriptors = OpenDescriptors();
+  for (const BatchCase& c : kCases) {
+    const BatchResult inTurn = RunCase(c, PosixFileServices::LockHold::WhileOpened, false);
+    const BatchResult ahead = RunCase(c, PosixFileServices::LockHold::ThroughMove, true);
+    EXPECT_EQ(ahead.Lines, inTurn.Lines) << c.Name;
+    EXPECT_EQ(ahead.Files, inTurn.Files) << c.Name;
+  }
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+}
+
+TEST(OpenAhead, BatchStoppedByAStampLeavesTheRestAsItWas) {
+  // A year past 9999 ends the batch at its entry: the files after it, opened ahead, keep their
+  // names and no lock. Only tmpfs keeps such a stamp.
+  const TempFolder probe("/dev/shm");
+  if (!testing::IsTmpfs(probe.Path())) {
+    GTEST_SKIP() << "/dev/shm is not tmpfs";
+  }
+  const BatchCase stopped{"a stamp past 9999 halfway", [](const std::string& folder) {
+                            std::vector<std::string> names = Names("f", 100);
+                            for (std::size_t index = 0; index < names.size(); ++index) {
+                              MakeFile(folder + "/" + names[index],
+                                       kJan5 + static_cast<std::int64_t>(index), names[index]);
+                            }
+                            testing::SetWriteStamp(folder + "/f50.jpg", SecondsOfNewYear(10000));
+                            return names;
+                          }};
+  const BatchResult inTurn =
+      RunCase(stopped, PosixFileServices::LockHold::WhileOpened, false, "/dev/shm");
+  const BatchResult ahead =
+      RunCase(stopped, PosixFileServices::LockHold::ThroughMove, true, "/dev/shm");
+  ASSERT_EQ(inTurn.Lines.size(), 51U);
+  EXPECT_EQ(inTurn.Lines.back().rfind("stopped: ", 0), 0U) << inTurn.Lines.back();
+  EXPECT_EQ(ahead.Lines, inTurn.Lines);
+  EXPECT_EQ(ahead.Files, inTurn.Files);
+}
+
+// Whether this process holds a flock on the file of id, as /proc/locks tells without taking it.
+bool LockedHere(const posix::FileId& id) {
+  std::ifstream locks("/proc/locks");
+  const std::string pid = " " + std::to_string(::getpid()) + " ";
+  const std::string inode = ":" + std::to_string(id.Inode) + " ";
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find("FLOCK") != std::string::npos && line.find(pid) != std::string::npos &&
+        line.find(inode) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+posix::FileId IdOf(const std::string& path) {
+  struct statx stamps {};
+  EXPECT_EQ(::statx(AT_FDCWD, path.c_str(), 0, STATX_INO, &stamps), 0);
+  return posix::FileId::Of(stamps);
+}
+
+// Waits until the thread ahead holds the lock of id; false after 10 s.
+bool AwaitLock(const posix::FileId& id) {
+  for (int tries = 0; tries < 10000 && !LockedHere(id); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return LockedHere(id);
+}
+
+TEST(OpenAhead, WhatTheBatchDoesNotTakeIsLetGo) {
+  const TempFolder folder;
+  const std::vector<std::string> paths{folder / "a.jpg", folder / "b.jpg", folder / "c.jpg"};
+  for (const std::string& path : paths) {
+    MakeFile(path, kJan5);
+  }
+  VectorBatchList list(paths);
+  posix::OpenAhead ahead(list, 4);
+  const posix::FileId c = IdOf(paths[2]);
+  ASSERT_TRUE(AwaitLock(c));
+
+  // Let go of at the caller's asking: the entry is then opened in its turn.
+  ahead.Pause();
+  EXPECT_TRUE(ahead.LetGo(c));
+  EXPECT_FALSE(ahead.LetGo(c));
+  ahead.Resume();
+  EXPECT_TRUE(testing::HeldFile(paths[2]).Lock());
+
+  // An entry the batch passes by (a dry run's file renamed earlier in it) is let go of too.
+  const std::optional<posix::LockedFile> b = ahead.Take(paths[1]);
+  ASSERT_TRUE(b.has_value());
+  ::close(b->Descriptor);
+  EXPECT_TRUE(testing::HeldFile(paths[0]).Lock());
+  EXPECT_FALSE(ahead.Take(paths[2]).has_value());
+  EXPECT_FALSE(ahead.Take(paths[2]).has_value());
+}
+
+}  // namespace
+}  // namespace velmora
