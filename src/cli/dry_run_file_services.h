@@ -17,6 +17,7 @@ class DryRunFileServices final : public FileServices {
 
   std::unique_ptr<OpenedFile> OpenExclusive(const std::string& path, std::string& whyNot) override;
   MoveOutcome Move(const std::string& existing, const std::string& target) override;
+  void BeginBatch(const BatchList& list) override { host_.Files().BeginBatch(list); }
   void EndBatch() override { host_.Files().EndBatch(); }
 
  private:

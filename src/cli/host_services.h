@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "core/batch/batch_list.h"
 #include "core/batch/file_services.h"
 #include "core/batch/folder_walker.h"
 #include "core/batch/photo_date_service.h"
@@ -20,10 +19,6 @@ class HostServices {
  public:
   virtual ~HostServices() = default;
   virtual FileServices& Files() = 0;
-  // The next batch is over list: Files() may open its files ahead of their turn, on a thread of
-  // its own that reads list (const, from that thread) until the batch ends. Nothing changes in
-  // what the batch does; a host that has no such thing does nothing.
-  virtual void OpenAhead(const BatchList& list) = 0;
   // What Files().Move would answer now, without moving anything: for a dry run.
   virtual MoveOutcome ProbeMove(const std::string& existing, const std::string& target) = 0;
   virtual LocaleSource& Locale() = 0;

@@ -16,7 +16,6 @@ namespace {
 class PosixHostServices final : public HostServices {
  public:
   FileServices& Files() override { return files_; }
-  void OpenAhead(const BatchList& list) override { files_.OpenAheadOf(list); }
   MoveOutcome ProbeMove(const std::string& existing, const std::string& target) override {
     return files_.ProbeMove(existing, target);
   }

@@ -17,7 +17,6 @@ MoveOutcome Refused(DWORD code) {
 class Win32HostServices final : public HostServices {
  public:
   FileServices& Files() override { return files_; }
-  void OpenAhead(const BatchList&) override {}
 
   // Asks the questions MoveFileA answers by failing: the file is there, nothing holds the new
   // name, and the new name's folder exists.

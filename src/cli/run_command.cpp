@@ -133,7 +133,6 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
   ReportObserver report(out, err, list->Count(), host.ErrorStreamIsTerminal());
 
   try {
-    host.OpenAhead(*list);
     RunRenameBatch(*list, options.Settings, files, naming, host.Syntax(), &report, photos);
   } catch (const Exception& error) {
     report.EndProgress();

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "core/batch/batch_list.h"
+
 namespace velmora {
 
 // A stamp's calendar fields in local time as the system gives them. The year is wide so that a
@@ -52,6 +54,11 @@ class FileServices {
                                                     std::string& whyNot) = 0;
   // Moves the file to target. Never replaces an existing file; a refused move changes nothing.
   virtual MoveOutcome Move(const std::string& existing, const std::string& target) = 0;
+  // A batch over list begins, and opens its entries in order. Services may look at the entries
+  // ahead of their turn, from a thread of their own that reads list (const) until EndBatch, as
+  // long as every answer stays the one the entry would get in its turn. A service that wraps
+  // another passes the call on.
+  virtual void BeginBatch(const BatchList& list) = 0;
   // The batch is over, run to its end or stopped by an error. Services that keep something from
   // one entry to the next (a folder resolved once for a run of its files) let it go, so that the
   // next batch finds every path anew. A service that wraps another passes the call on. A batch

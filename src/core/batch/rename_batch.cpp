@@ -56,6 +56,7 @@ BatchSummary RunRenameBatch(BatchList& list, const BatchSettings& settings, File
                             const NamingContext& naming, PathSyntax syntax, BatchObserver* observer,
                             PhotoDateService* photos) {
   BatchEnd end(files);
+  files.BeginBatch(list);
   BatchSummary summary;
   NumberedNames numbered;
   // The count is read once: it covers the entries an ended batch left and those just appended.

@@ -19,6 +19,7 @@ class JournalingFileServices final : public FileServices {
 
   std::unique_ptr<OpenedFile> OpenExclusive(const std::string& path, std::string& whyNot) override;
   MoveOutcome Move(const std::string& existing, const std::string& target) override;
+  void BeginBatch(const BatchList& list) override { files_.BeginBatch(list); }
   void EndBatch() override { files_.EndBatch(); }
 
  private:

@@ -8,6 +8,21 @@
 
 namespace velmora::posix {
 
+namespace {
+
+constexpr int kSpinsBeforeSleep = 256;
+
+// Tells the processor that this is a spin, so its sibling thread on the core goes ahead.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+}  // namespace
+
 OpenAhead::OpenAhead(const BatchList& list, std::size_t depth)
     : list_(list),
       count_(list.Count()),
@@ -21,52 +36,61 @@ OpenAhead::~OpenAhead() {
 }
 
 void OpenAhead::Stop() {
-  {
-    const std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
+  stopping_ = true;
+  WakeThread();
   if (thread_.joinable()) {
     thread_.join();
   }
-  for (; taken_ < opened_; ++taken_) {
-    Close(slots_[taken_ % slots_.size()]);
+  for (std::size_t index = taken_; index < opened_; ++index) {
+    Close(slots_[index % slots_.size()]);
+  }
+  taken_ = opened_.load();
+}
+
+void OpenAhead::WakeCaller() {
+  if (callerWaits_) {
+    // Taken, the mutex tells that the caller is either before its last look or asleep.
+    const std::lock_guard lock(mutex_);
+    changed_.notify_all();
+  }
+}
+
+void OpenAhead::WakeThread() {
+  const std::lock_guard lock(mutex_);
+  changed_.notify_all();
+}
+
+bool OpenAhead::AwaitTurn(std::size_t index) {
+  const std::size_t depth = slots_.size();
+  const auto mayGoOn = [&] { return stopping_ || (!paused_ && index - taken_ < depth); };
+  while (true) {
+    if (stopping_) {
+      return false;
+    }
+    busy_ = true;
+    if (!paused_ && index - taken_ < depth) {
+      return true;
+    }
+    busy_ = false;
+    WakeCaller();  // a Pause may wait for the thread to be idle
+    std::unique_lock lock(mutex_);
+    threadWaits_ = true;
+    changed_.wait(lock, mayGoOn);
+    threadWaits_ = false;
   }
 }
 
 void OpenAhead::Run() {
   HeldFolder folder;
-  const std::size_t depth = slots_.size();
-  for (std::size_t index = 0; index < count_; ++index) {
-    {
-      std::unique_lock lock(mutex_);
-      const auto mayGoOn = [&] { return stopping_ || (!paused_ && index - taken_ < depth); };
-      if (!mayGoOn()) {
-        threadWaits_ = true;
-        changed_.wait(lock, mayGoOn);
-        threadWaits_ = false;
-      }
-      if (stopping_) {
-        break;
-      }
-      busy_ = true;
-    }
+  for (std::size_t index = 0; index < count_ && AwaitTurn(index); ++index) {
     OpenEntry(index, folder);
-    bool wake = false;
-    {
-      const std::lock_guard lock(mutex_);
-      opened_ = index + 1;
-      busy_ = false;
-      wake = callerWaits_;
-    }
-    if (wake) {
-      changed_.notify_all();
-    }
+    opened_ = index + 1;
+    busy_ = false;
+    WakeCaller();
   }
-  {
-    const std::lock_guard lock(mutex_);
-    done_ = true;
-  }
+  busy_ = false;
+  done_ = true;
+  const std::lock_guard lock(mutex_);
   changed_.notify_all();
 }
 
@@ -106,39 +130,48 @@ void OpenAhead::OpenEntry(std::size_t index, HeldFolder& folder) {
 }
 
 std::optional<LockedFile> OpenAhead::Take(const std::string& path) {
-  std::unique_lock lock(mutex_);
+  std::size_t taken = taken_;
   while (true) {
-    if (opened_ == taken_) {
-      if (done_) {
+    if (opened_ == taken) {
+      if (done_ && opened_ == taken) {
         return std::nullopt;
       }
+      // The thread is mostly a few microseconds from its next file: a short spin finds it there
+      // without the two system calls of a sleep and a wake-up.
+      for (int spin = 0; spin < kSpinsBeforeSleep && opened_ == taken && !done_; ++spin) {
+        CpuRelax();
+      }
+    }
+    if (opened_ == taken) {
+      if (done_ && opened_ == taken) {
+        return std::nullopt;
+      }
+      std::unique_lock lock(mutex_);
       callerWaits_ = true;
-      changed_.wait(lock, [&] { return opened_ > taken_ || done_; });
+      changed_.wait(lock, [&] { return opened_ > taken || done_; });
       callerWaits_ = false;
-      if (opened_ == taken_) {
+      if (opened_ == taken) {
         return std::nullopt;
       }
     }
-    Slot& slot = slots_[taken_ % slots_.size()];
-    ++taken_;
+    // The slot is the caller's until taken_ passes it.
+    Slot& slot = slots_[taken % slots_.size()];
+    std::optional<LockedFile> found;
+    if (slot.Path == path && slot.Opened && StillHolds(slot)) {
+      found = slot.File;
+      slot.Opened = false;
+    }
+    const bool entry = slot.Path == path;
+    Close(slot);
+    taken_ = ++taken;
     // The thread, held up by a full ring, goes on once half of it is free: one wake-up for many
     // entries, not one each.
-    if (threadWaits_ && opened_ - taken_ <= slots_.size() / 2) {
-      changed_.notify_all();
+    if (threadWaits_ && opened_ - taken <= slots_.size() / 2) {
+      WakeThread();
     }
-    if (slot.Path != path) {
-      Close(slot);
-      continue;
+    if (entry) {
+      return found;
     }
-    if (!slot.Opened) {
-      return std::nullopt;
-    }
-    if (!StillHolds(slot)) {
-      Close(slot);
-      return std::nullopt;
-    }
-    slot.Opened = false;
-    return slot.File;
   }
 }
 
@@ -165,24 +198,20 @@ void OpenAhead::Moved(const std::optional<FileId>& id) {
 }
 
 void OpenAhead::Pause() {
-  std::unique_lock lock(mutex_);
-  // The thread may be on a file it has not handed in yet: that one is finished first.
   paused_ = true;
+  // The thread may be on a file it has not handed in yet: that one is finished first.
+  std::unique_lock lock(mutex_);
   callerWaits_ = true;
   changed_.wait(lock, [&] { return !busy_; });
   callerWaits_ = false;
 }
 
 void OpenAhead::Resume() {
-  {
-    const std::lock_guard lock(mutex_);
-    paused_ = false;
-  }
-  changed_.notify_all();
+  paused_ = false;
+  WakeThread();
 }
 
 bool OpenAhead::LetGo(const FileId& id) {
-  const std::lock_guard lock(mutex_);
   bool any = false;
   for (std::size_t index = taken_; index < opened_; ++index) {
     Slot& slot = slots_[index % slots_.size()];
@@ -198,8 +227,8 @@ void OpenAhead::Close(Slot& slot) {
   if (slot.Opened) {
     // Opened for reading only: a failed close loses nothing.
     ::close(slot.File.Descriptor);
-    slot.Opened = false;
   }
+  slot.Opened = false;
 }
 
 }  // namespace velmora::posix

@@ -28,8 +28,8 @@ struct LockedFile {
 // core. What the thread finds is only taken when it still holds: the next entry's path, a file
 // opened and locked, and no move of the batch since its statx can have changed what that path
 // names (no moved file was it, no move went by a path the batch had not opened). Anything else
-// (a refusal, a file gone, a file moved meanwhile) is opened again by the caller, in turn, so
-// every answer is the one a batch that opens each file in turn would give.
+// (a refusal, a file gone, a file the batch holds itself) is opened again by the caller, in
+// turn, so every answer is the one a batch that opens each file in turn would give.
 //
 // The list is read by the thread until Stop, and must not change before.
 class OpenAhead {
@@ -68,7 +68,12 @@ class OpenAhead {
   };
 
   void Run();
+  // Waits until entry index may be opened: room in the ring, no pause. False once stopping.
+  bool AwaitTurn(std::size_t index);
   void OpenEntry(std::size_t index, HeldFolder& folder);
+  // Wakes the other side if it sleeps.
+  void WakeCaller();
+  void WakeThread();
   bool StillHolds(const Slot& slot) const;
   static void Close(Slot& slot);
 
@@ -76,18 +81,21 @@ class OpenAhead {
   const std::size_t count_;
   std::vector<Slot> slots_;  // entry i in slots_[i % size]
 
-  std::mutex mutex_;
+  // Entries [taken_, opened_) wait in their slots; the thread works on entry opened_ while busy_.
+  // Each side moves its own count on without a lock (the thread opened_, the caller taken_); one
+  // that must wait for the other sleeps on changed_ after saying so in its flag, and the other,
+  // having moved its count on, wakes it only then. The flags and counts are sequentially
+  // consistent, so a sleeper's last look and a waker's move can never both miss each other.
+  std::atomic<std::size_t> opened_{0};
+  std::atomic<std::size_t> taken_{0};
+  std::atomic<bool> busy_{false};
+  std::atomic<bool> paused_{false};
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> done_{false};
+  std::atomic<bool> threadWaits_{false};
+  std::atomic<bool> callerWaits_{false};
+  std::mutex mutex_;  // only for sleeping on changed_
   std::condition_variable changed_;
-  // Guarded by mutex_: entries [taken_, opened_) wait in their slots; the thread works on entry
-  // opened_ while busy_.
-  std::size_t opened_ = 0;
-  std::size_t taken_ = 0;
-  bool busy_ = false;
-  bool paused_ = false;
-  bool stopping_ = false;
-  bool done_ = false;
-  bool threadWaits_ = false;
-  bool callerWaits_ = false;
 
   // The batch's successful moves: their count, read by the thread before each statx, and the
   // latest of them, each a file or none for one it could not name.

@@ -56,18 +56,21 @@ std::unique_ptr<OpenedFile> PosixFileServices::OpenExclusive(const std::string& 
     whyNot = posix::SystemErrorText(error);
     return nullptr;
   }
-  std::optional<posix::LockedFile> locked;
+  std::optional<posix::LockedFile> found;
   if (ahead_) {
-    locked = ahead_->Take(path);
+    found = ahead_->Take(path);
   }
-  if (!locked) {
-    locked = OpenInTurn(file, whyNot);
-    if (!locked) {
-      return nullptr;
+  if (!found) {
+    found = LookInTurn(file, whyNot);
+    if (found) {
+      found->Descriptor = OpenAndLock(file, found->Stamps, whyNot);
     }
   }
-  posix::UniqueDescriptor opened(locked->Descriptor);
-  const struct statx& stamps = locked->Stamps;
+  if (!found || found->Descriptor < 0) {
+    return nullptr;
+  }
+  posix::UniqueDescriptor opened(found->Descriptor);
+  const struct statx& stamps = found->Stamps;
   if (ahead_) {
     lastOpenedPath_ = path;
     lastOpenedId_ = posix::FileId::Of(stamps);
@@ -84,22 +87,27 @@ std::unique_ptr<OpenedFile> PosixFileServices::OpenExclusive(const std::string& 
   return openedFile;
 }
 
-std::optional<posix::LockedFile> PosixFileServices::OpenInTurn(posix::PathAt file,
+std::optional<posix::LockedFile> PosixFileServices::LookInTurn(posix::PathAt file,
                                                                std::string& whyNot) {
   // Opening a FIFO or a device has effects of its own (a writer waiting on a FIFO wakes up, a
   // tape rewinds), so the type is looked at before the open, by the same call that reads the
   // stamps. Should the name be swapped for a FIFO or a terminal in between, the open neither
   // hangs nor takes the terminal; the move that follows goes by the name anyway, as every move
   // does.
-  posix::LockedFile locked;
-  if (const int error = posix::StatxStamps(file, locked.Stamps); error != 0) {
+  posix::LockedFile found;
+  if (const int error = posix::StatxStamps(file, found.Stamps); error != 0) {
     whyNot = posix::SystemErrorText(error);
     return std::nullopt;
   }
-  if (!S_ISREG(locked.Stamps.stx_mode)) {
-    whyNot = NotRegularText(locked.Stamps.stx_mode);
+  if (!S_ISREG(found.Stamps.stx_mode)) {
+    whyNot = NotRegularText(found.Stamps.stx_mode);
     return std::nullopt;
   }
+  return found;
+}
+
+int PosixFileServices::OpenAndLock(posix::PathAt file, const struct statx& stamps,
+                                   std::string& whyNot) {
   int descriptor = posix::OpenForLock(file);
   int openError = descriptor < 0 ? errno : 0;
   if ((openError == EMFILE || openError == ENFILE) && HeldLocksLetGo()) {
@@ -108,7 +116,7 @@ std::optional<posix::LockedFile> PosixFileServices::OpenInTurn(posix::PathAt fil
   }
   if (descriptor < 0) {
     whyNot = posix::SystemErrorText(openError);
-    return std::nullopt;
+    return -1;
   }
   posix::UniqueDescriptor opened(descriptor);
   // The lock in the way may be this batch's own: on the same file by an earlier entry, or by a
@@ -120,7 +128,7 @@ std::optional<posix::LockedFile> PosixFileServices::OpenInTurn(posix::PathAt fil
     if (ahead_) {
       ahead_->Pause();
     }
-    const bool aheadLetGo = ahead_ && ahead_->LetGo(posix::FileId::Of(locked.Stamps));
+    const bool aheadLetGo = ahead_ && ahead_->LetGo(posix::FileId::Of(stamps));
     if (HeldLocksLetGo() || aheadLetGo) {
       lockError = posix::LockExclusive(descriptor) ? 0 : errno;
     }
@@ -131,10 +139,9 @@ std::optional<posix::LockedFile> PosixFileServices::OpenInTurn(posix::PathAt fil
   if (lockError != 0) {
     whyNot =
         lockError == EWOULDBLOCK ? std::string(kHeldElsewhere) : posix::SystemErrorText(lockError);
-    return std::nullopt;
+    return -1;
   }
-  locked.Descriptor = opened.Release();
-  return locked;
+  return opened.Release();
 }
 
 MoveOutcome PosixFileServices::Move(const std::string& existing, const std::string& target) {
@@ -158,13 +165,13 @@ void PosixFileServices::EndBatch() {
   folder_.Release();
 }
 
-void PosixFileServices::OpenAheadOf(const BatchList& list) {
-  // Files held open ahead of their turn would break the promise of WhileOpened; one entry has
-  // nothing to overlap with.
+void PosixFileServices::BeginBatch(const BatchList& list) {
+  ahead_.reset();
+  // Where each file is closed before its move (the window), none is opened before its turn
+  // either; one entry has nothing to overlap with.
   if (!pile_ || list.Count() < 2) {
     return;
   }
-  ahead_.reset();
   try {
     ahead_ =
         std::make_unique<posix::OpenAhead>(list, posix::DescriptorPile::CapacityForThisProcess());

@@ -38,19 +38,19 @@ class PosixFileServices final : public FileServices {
 
   std::unique_ptr<OpenedFile> OpenExclusive(const std::string& path, std::string& whyNot) override;
   MoveOutcome Move(const std::string& existing, const std::string& target) override;
+  // With LockHold::ThroughMove, the batch's next entries are opened ahead by a thread of its own
+  // (see OpenAhead) while it moves the ones before. With WhileOpened, each is opened in its turn.
+  void BeginBatch(const BatchList& list) override;
   void EndBatch() override;
-
-  // With LockHold::ThroughMove: the next batch, over list, finds the files of its entries opened
-  // ahead by a thread of its own (see OpenAhead), which reads list until the batch ends. The
-  // batch answers as it would without. Once, before the batch; EndBatch ends it.
-  void OpenAheadOf(const BatchList& list);
 
   // What Move would answer now, without moving anything: for a dry run.
   MoveOutcome ProbeMove(const std::string& existing, const std::string& target);
 
  private:
-  // The statx, open and flock of the file in hand, with their retries.
-  std::optional<posix::LockedFile> OpenInTurn(posix::PathAt file, std::string& whyNot);
+  // The statx of the file in hand, found a regular file (not yet opened: Descriptor is -1).
+  std::optional<posix::LockedFile> LookInTurn(posix::PathAt file, std::string& whyNot);
+  // The open and flock of the file that stamps found, with their retries; -1 when refused.
+  int OpenAndLock(posix::PathAt file, const struct statx& stamps, std::string& whyNot);
   // Closes the descriptors that hold this batch's locks past their moves; false when none were.
   bool HeldLocksLetGo();
 

@@ -13,7 +13,8 @@ class Win32FileServices final : public FileServices {
  public:
   std::unique_ptr<OpenedFile> OpenExclusive(const std::string& path, std::string& whyNot) override;
   MoveOutcome Move(const std::string& existing, const std::string& target) override;
-  // Nothing is held from one entry to the next.
+  // Each entry is looked at in its turn, and nothing is held from one entry to the next.
+  void BeginBatch(const BatchList&) override {}
   void EndBatch() override {}
 };
 

@@ -23,7 +23,7 @@
 // A batch whose files are opened ahead, on the command's services, against the same batch on
 // the window's services, which open each file in its turn: on the same files, both must tell of
 // every entry alike and leave the same names. The cases are those where a move of the batch
-// changes what a later entry names.
+// changes what a later entry names, or a file is the batch's own twice.
 
 namespace velmora {
 namespace {
@@ -85,7 +85,7 @@ std::size_t OpenDescriptors() {
   return count;
 }
 
-BatchResult RunCase(const BatchCase& c, PosixFileServices::LockHold hold, bool ahead,
+BatchResult RunCase(const BatchCase& c, PosixFileServices::LockHold hold,
                     const std::string& where = TempFolder::DefaultBase()) {
   const TempFolder folder(where);
   const std::string base = folder.Path() + "/";
@@ -102,9 +102,6 @@ BatchResult RunCase(const BatchCase& c, PosixFileServices::LockHold hold, bool a
   BatchSettings settings;
   settings.OnCollision = c.OnCollision;
   RecordingObserver observer(base);
-  if (ahead) {
-    files.OpenAheadOf(list);
-  }
   try {
     RunRenameBatch(list, settings, files, naming, kPosixPathSyntax, &observer);
   } catch (const Exception& error) {
@@ -199,8 +196,8 @@ const BatchCase kCases[] = {
 TEST(OpenAhead, BatchTellsAndLeavesWhatAnInTurnBatchDoes) {
   const std::size_t descriptors = OpenDescriptors();
   for (const BatchCase& c : kCases) {
-    const BatchResult inTurn = RunCase(c, PosixFileServices::LockHold::WhileOpened, false);
-    const BatchResult ahead = RunCase(c, PosixFileServices::LockHold::ThroughMove, true);
+    const BatchResult inTurn = RunCase(c, PosixFileServices::LockHold::WhileOpened);
+    const BatchResult ahead = RunCase(c, PosixFileServices::LockHold::ThroughMove);
     EXPECT_EQ(ahead.Lines, inTurn.Lines) << c.Name;
     EXPECT_EQ(ahead.Files, inTurn.Files) << c.Name;
   }
@@ -223,10 +220,8 @@ TEST(OpenAhead, BatchStoppedByAStampLeavesTheRestAsItWas) {
                             testing::SetWriteStamp(folder + "/f50.jpg", SecondsOfNewYear(10000));
                             return names;
                           }};
-  const BatchResult inTurn =
-      RunCase(stopped, PosixFileServices::LockHold::WhileOpened, false, "/dev/shm");
-  const BatchResult ahead =
-      RunCase(stopped, PosixFileServices::LockHold::ThroughMove, true, "/dev/shm");
+  const BatchResult inTurn = RunCase(stopped, PosixFileServices::LockHold::WhileOpened, "/dev/shm");
+  const BatchResult ahead = RunCase(stopped, PosixFileServices::LockHold::ThroughMove, "/dev/shm");
   ASSERT_EQ(inTurn.Lines.size(), 51U);
   EXPECT_EQ(inTurn.Lines.back().rfind("stopped: ", 0), 0U) << inTurn.Lines.back();
   EXPECT_EQ(ahead.Lines, inTurn.Lines);
