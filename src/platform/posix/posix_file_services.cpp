@@ -1,6 +1,7 @@
 #include "platform/posix/posix_file_services.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +29,12 @@ constexpr char kHeldElsewhere[] = "the file is locked by another program";
 // The text for a path that is not a regular file; a folder has the system's own word.
 std::string NotRegularText(std::uint16_t mode) {
   return S_ISDIR(mode) ? posix::SystemErrorText(EISDIR) : std::string(kNotRegularFile);
+}
+
+bool MayRunOnTwoProcessors() {
+  cpu_set_t processors;
+  CPU_ZERO(&processors);
+  return ::sched_getaffinity(0, sizeof processors, &processors) == 0 && CPU_COUNT(&processors) >= 2;
 }
 
 // The C library reads the zone first, so that the cache reads the one it reads.
@@ -168,8 +175,9 @@ void PosixFileServices::EndBatch() {
 void PosixFileServices::BeginBatch(const BatchList& list) {
   ahead_.reset();
   // Where each file is closed before its move (the window), none is opened before its turn
-  // either; one entry has nothing to overlap with.
-  if (!pile_ || list.Count() < 2) {
+  // either. One entry has nothing to overlap with, and on one processor the thread would only
+  // take turns with the batch, at the cost of its hand-overs.
+  if (!pile_ || list.Count() < 2 || !MayRunOnTwoProcessors()) {
     return;
   }
   try {
