@@ -25,17 +25,11 @@ using testing::LocalSeconds;
 using testing::MakeFile;
 using testing::NamesIn;
 using testing::ReadFile;
+using testing::SecondsOfNewYear;
 using testing::TempFolder;
 
 const std::int64_t kJan5 = LocalSeconds(2024, 1, 5, 9, 3, 7);
 constexpr char kJan5Name[] = "20240105090307";
-
-// Seconds of 1 January of a year after 9999, 00:00 UTC (days from 1970 by the civil rule).
-std::int64_t SecondsOfNewYear(std::int64_t year) {
-  const std::int64_t y = year - 1;
-  const std::int64_t days = 365 * y + y / 4 - y / 100 + y / 400 - 719162;
-  return days * 86400;
-}
 
 struct Event {
   std::string Kind;  // "renamed", "kept", "passed"

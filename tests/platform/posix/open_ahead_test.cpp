@@ -32,15 +32,10 @@ using testing::LocalSeconds;
 using testing::MakeFile;
 using testing::NamesIn;
 using testing::ReadFile;
+using testing::SecondsOfNewYear;
 using testing::TempFolder;
 
 const std::int64_t kJan5 = LocalSeconds(2024, 1, 5, 9, 3, 7);
-
-// Seconds of 1 January of a year, 00:00 UTC (days from 1970 by the civil rule).
-std::int64_t SecondsOfNewYear(std::int64_t year) {
-  const std::int64_t y = year - 1;
-  return (365 * y + y / 4 - y / 100 + y / 400 - 719162) * 86400;
-}
 
 class RecordingObserver final : public BatchObserver {
  public:

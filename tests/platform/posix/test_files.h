@@ -103,6 +103,13 @@ inline std::int64_t LocalSeconds(int year, int month, int day, int hour, int min
 
 // Sets the last-access and last-write stamps. False when the file system does not keep them as
 // given (ext4 stops at 2446; tmpfs takes any 64-bit second).
+// Seconds of 1 January of a year, 00:00 UTC (days from 1970 by the civil rule), also for years
+// past 9999, which only tmpfs keeps as stamps.
+inline std::int64_t SecondsOfNewYear(std::int64_t year) {
+  const std::int64_t y = year - 1;
+  return (365 * y + y / 4 - y / 100 + y / 400 - 719162) * 86400;
+}
+
 inline bool SetStamps(const std::string& path, std::int64_t accessSeconds,
                       std::int64_t writeSeconds, long accessNanoseconds = 0,
                       long writeNanoseconds = 0) {
