@@ -226,8 +226,9 @@ TEST(OpenAhead, BatchStoppedByAStampLeavesTheRestAsItWas) {
 // Whether this process holds a flock on the file of id, as /proc/locks tells without taking it.
 bool LockedHere(const posix::FileId& id) {
   std::ifstream locks("/proc/locks");
-  const std::string pid = " " + std::to_string(::getpid()) + " ";
-  const std::string inode = ":" + std::to_string(id.Inode) + " ";
+  // Built by appending: GCC 12 warns, wrongly, of an overlap in "literal" + std::string&&.
+  const std::string pid = std::string(" ").append(std::to_string(::getpid())).append(" ");
+  const std::string inode = std::string(":").append(std::to_string(id.Inode)).append(" ");
   for (std::string line; std::getline(locks, line);) {
     if (line.find("FLOCK") != std::string::npos && line.find(pid) != std::string::npos &&
         line.find(inode) != std::string::npos) {

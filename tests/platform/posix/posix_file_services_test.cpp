@@ -323,6 +323,12 @@ TEST_F(PosixFilesHeldThroughMove, BatchIsNeverKeptFromAFileByItsOwnLock) {
   EXPECT_EQ(whyNot, "the file is locked by another program");
 }
 
+// "f<index>.jpg", built by appending: GCC 12 warns, wrongly, of an overlap in
+// "literal" + std::string&&.
+std::string NumberedName(int index) {
+  return std::string("f").append(std::to_string(index)).append(".jpg");
+}
+
 TEST_F(PosixFilesHeldThroughMove, HeldLocksGiveWayToTheLimitOnOpenFiles) {
   // The pile is sized for the limit at the start; a limit lowered later must not cost a file.
   rlimit before{};
@@ -331,7 +337,7 @@ TEST_F(PosixFilesHeldThroughMove, HeldLocksGiveWayToTheLimitOnOpenFiles) {
   ASSERT_GE(probe, 0);
   ::close(probe);
   for (int index = 0; index < 200; ++index) {
-    MakeFile(folder / ("f" + std::to_string(index) + ".jpg"), 1700000000 + index);
+    MakeFile(folder / NumberedName(index), 1700000000 + index);
   }
   rlimit lowered = before;
   lowered.rlim_cur = static_cast<rlim_t>(probe) + 8;
@@ -339,7 +345,7 @@ TEST_F(PosixFilesHeldThroughMove, HeldLocksGiveWayToTheLimitOnOpenFiles) {
   int opened = 0;
   std::string whyNot;
   for (int index = 0; index < 200; ++index) {
-    const std::string name = folder / ("f" + std::to_string(index) + ".jpg");
+    const std::string name = folder / NumberedName(index);
     opened += files.OpenExclusive(name, whyNot) != nullptr ? 1 : 0;
   }
   files.EndBatch();
