@@ -27,6 +27,7 @@ class DescriptorPile {
   // nothing.
   void CloseAll();
   bool Empty() const { return held_.empty(); }
+  std::size_t Capacity() const { return capacity_; }
 
  private:
   std::vector<int> held_;

@@ -129,39 +129,36 @@ void OpenAhead::OpenEntry(std::size_t index, HeldFolder& folder) {
   slot.Opened = true;
 }
 
+bool OpenAhead::AwaitEntry(std::size_t taken) {
+  // The thread is mostly a few microseconds from its next file: a short spin finds it there
+  // without the two system calls of a sleep and a wake-up.
+  for (int spin = 0; spin < kSpinsBeforeSleep && opened_ == taken && !done_; ++spin) {
+    CpuRelax();
+  }
+  if (opened_ == taken && !done_) {
+    std::unique_lock lock(mutex_);
+    callerWaits_ = true;
+    changed_.wait(lock, [&] { return opened_ > taken || done_; });
+    callerWaits_ = false;
+  }
+  // done_ comes after the last entry's opened_, so an entry seen with it is there.
+  return opened_ > taken;
+}
+
 std::optional<LockedFile> OpenAhead::Take(const std::string& path) {
   std::size_t taken = taken_;
   while (true) {
-    if (opened_ == taken) {
-      if (done_ && opened_ == taken) {
-        return std::nullopt;
-      }
-      // The thread is mostly a few microseconds from its next file: a short spin finds it there
-      // without the two system calls of a sleep and a wake-up.
-      for (int spin = 0; spin < kSpinsBeforeSleep && opened_ == taken && !done_; ++spin) {
-        CpuRelax();
-      }
-    }
-    if (opened_ == taken) {
-      if (done_ && opened_ == taken) {
-        return std::nullopt;
-      }
-      std::unique_lock lock(mutex_);
-      callerWaits_ = true;
-      changed_.wait(lock, [&] { return opened_ > taken || done_; });
-      callerWaits_ = false;
-      if (opened_ == taken) {
-        return std::nullopt;
-      }
+    if (opened_ == taken && !AwaitEntry(taken)) {
+      return std::nullopt;
     }
     // The slot is the caller's until taken_ passes it.
     Slot& slot = slots_[taken % slots_.size()];
+    const bool entry = slot.Path == path;
     std::optional<LockedFile> found;
-    if (slot.Path == path && slot.Opened && StillHolds(slot)) {
+    if (entry && slot.Opened && StillHolds(slot)) {
       found = slot.File;
       slot.Opened = false;
     }
-    const bool entry = slot.Path == path;
     Close(slot);
     taken_ = ++taken;
     // The thread, held up by a full ring, goes on once half of it is free: one wake-up for many

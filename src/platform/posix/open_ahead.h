@@ -70,6 +70,8 @@ class OpenAhead {
   void Run();
   // Waits until entry index may be opened: room in the ring, no pause. False once stopping.
   bool AwaitTurn(std::size_t index);
+  // Waits until the thread has handed in entry taken. False when it never will: it is done.
+  bool AwaitEntry(std::size_t taken);
   void OpenEntry(std::size_t index, HeldFolder& folder);
   // Wakes the other side if it sleeps.
   void WakeCaller();

@@ -181,8 +181,9 @@ void PosixFileServices::BeginBatch(const BatchList& list) {
     return;
   }
   try {
-    ahead_ =
-        std::make_unique<posix::OpenAhead>(list, posix::DescriptorPile::CapacityForThisProcess());
+    // As many files held ahead as behind, which the pile's capacity already keeps within the
+    // open-file limit.
+    ahead_ = std::make_unique<posix::OpenAhead>(list, pile_->Capacity());
   } catch (const std::system_error&) {
     // No thread to be had: every file is opened in its turn.
   }

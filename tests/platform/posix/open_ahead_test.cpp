@@ -1,6 +1,5 @@
 #include "platform/posix/open_ahead.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
