@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "cli/command_build.h"
 #include "core/batch/file_services.h"
 #include "core/batch/folder_entries.h"
 #include "core/batch/folder_walker.h"
@@ -38,6 +39,8 @@ class HostServices {
                                                    std::string& whyNot) = 0;
   // Whether standard error is a terminal, where progress can be redrawn in place.
   virtual bool ErrorStreamIsTerminal() const = 0;
+  // Which build this is, for the options it lacks.
+  virtual CommandBuild Build() const = 0;
 };
 
 std::unique_ptr<HostServices> MakeHostServices();

@@ -49,6 +49,7 @@ class PosixHostServices final : public HostServices {
     return journal;
   }
   bool ErrorStreamIsTerminal() const override { return ::isatty(STDERR_FILENO) == 1; }
+  CommandBuild Build() const override { return CommandBuild::Posix; }
 
  private:
   // A terminal tool runs batches of thousands: each lock lasts past its file's move, and the

@@ -64,6 +64,8 @@ class Win32HostServices final : public HostServices {
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
   }
 
+  CommandBuild Build() const override { return CommandBuild::Windows; }
+
  private:
   win32::Win32FileServices files_;
   win32::Win32LocaleSource locale_;

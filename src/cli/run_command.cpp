@@ -154,7 +154,7 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
 
 int RunCommand(const std::vector<std::string>& args, HostServices& host, std::istream& in,
                std::ostream& out, std::ostream& err) {
-  const std::variant<CommandOptions, UsageError> parsed = ParseCommandLine(args);
+  const std::variant<CommandOptions, UsageError> parsed = ParseCommandLine(args, host.Build());
   if (const UsageError* usage = std::get_if<UsageError>(&parsed)) {
     return Usage(err, usage->Problem);
   }

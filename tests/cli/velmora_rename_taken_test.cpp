@@ -141,9 +141,9 @@ TEST(VelmoraRenameTakenCommandLine, ExcludesTheStampOptions) {
   for (const char* stamp : {"--created", "--modified"}) {
     const CommandResult result = RunRename({"--taken", stamp, "a.jpg"});
     EXPECT_EQ(result.Status, 2);
-    EXPECT_EQ(result.Err,
-              "velmora-rename: --taken excludes --created and --modified\n"
-              "Try 'velmora-rename --help' for more information.\n");
+    EXPECT_EQ(result.Err, std::string("velmora-rename: --taken and ") + stamp +
+                              " exclude each other\n"
+                              "Try 'velmora-rename --help' for more information.\n");
   }
   EXPECT_EQ(RunRename({"--taken", "--at", "2024-01-05 09:03:07"}).Status, 2);
   const CommandResult help = RunRename({"--help"});
