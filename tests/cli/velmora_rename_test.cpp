@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "command_runner.h"
+#include "platform/icu/locale_environment.h"
 #include "platform/posix/test_files.h"
 
 // The real velmora-rename on real files. The program runs with TZ=Europe/Berlin and LC_ALL=C, so
@@ -196,6 +197,39 @@ TEST_F(VelmoraRenameFiles, PathsFromListsByteForByte) {
   EXPECT_EQ(fromFile.Out, dash + " -> " + folder / "20240107000000.bmp\n" + latin1 + " -> " +
                               folder / "20240106000000.png\n2 renamed, 0 kept, 0 passed over\n");
   EXPECT_EQ(ReadFile(folder / "20240106000000.png"), "l");
+}
+
+// Under a locale whose code page has lead bytes, UTF-8 names still split at every slash and dot:
+// the bytes of 旅 (E6 97 85) would take the slash after them as a second byte, those of 真 the
+// dot. A name in the locale's own code page (旅 in GBK, C2 C3) splits as before.
+TEST_F(VelmoraRenameFiles, Utf8NamesUnderADoubleByteLocaleStayInTheirFolders) {
+  if (!testing::CLibraryHasLocale("zh_CN.GBK")) {
+    GTEST_SKIP() << "the C library has no locale zh_CN.GBK (locale-gen)";
+  }
+  const std::string utf8Folder = folder / "\xE6\x97\x85";
+  const std::string gbkFolder = folder / "\xC2\xC3";
+  std::filesystem::create_directory(utf8Folder);
+  std::filesystem::create_directory(gbkFolder);
+  const std::string inUtf8Folder = utf8Folder + "/a.jpg";
+  const std::string utf8Name = folder / "\xE7\x9C\x9F.jpg";
+  const std::string inGbkFolder = gbkFolder + "/b.jpg";
+  MakeFile(inUtf8Folder, kJan5, "a");
+  MakeFile(utf8Name, LocalSeconds(2024, 1, 6, 0, 0, 0), "t");
+  MakeFile(inGbkFolder, LocalSeconds(2024, 1, 7, 0, 0, 0), "b");
+
+  const CommandResult result = testing::RunProgram(
+      VELMORA_RENAME, {inUtf8Folder, utf8Name, inGbkFolder}, {}, {"LC_ALL=zh_CN.GBK"});
+
+  EXPECT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Out, inUtf8Folder + " -> " + utf8Folder + "/20240105090307.jpg\n" + utf8Name +
+                            " -> " + folder / "20240106000000.jpg\n" + inGbkFolder + " -> " +
+                            gbkFolder + "/20240107000000.jpg\n" +
+                            "3 renamed, 0 kept, 0 passed over\n");
+  EXPECT_EQ(ReadFile(utf8Folder + "/20240105090307.jpg"), "a");
+  EXPECT_EQ(ReadFile(folder / "20240106000000.jpg"), "t");
+  EXPECT_EQ(ReadFile(gbkFolder + "/20240107000000.jpg"), "b");
+  EXPECT_EQ(NamesIn(folder.Path()),
+            (std::vector<std::string>{"20240106000000.jpg", "\xC2\xC3", "\xE6\x97\x85"}));
 }
 
 TEST_F(VelmoraRenameFiles, StampAfter9999EndsTheBatchWithTheDateError) {
