@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -230,6 +235,63 @@ TEST_F(VelmoraRenameFiles, Utf8NamesUnderADoubleByteLocaleStayInTheirFolders) {
   EXPECT_EQ(ReadFile(gbkFolder + "/20240107000000.jpg"), "b");
   EXPECT_EQ(NamesIn(folder.Path()),
             (std::vector<std::string>{"20240106000000.jpg", "\xC2\xC3", "\xE6\x97\x85"}));
+}
+
+// A command that waited on TZ's file for ever fails here instead of holding up the test run.
+void EndIfStillRunningAfterAMinute() {
+  ::alarm(60);
+}
+
+// TZ may name a folder, a device, a FIFO or a file too large for a zone: the C library takes each
+// as UTC, and so does the command, for a date given to --at and for the stamps of a rename.
+TEST_F(VelmoraRenameFiles, ATimeZoneThatNamesNoZoneFileIsUtc) {
+  const std::string fifo = folder / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The library waits at a FIFO until it has read a zone file's header (44 bytes): the test
+  // writes it more than that, none of it a zone file's, and keeps its end open.
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  const std::string large = folder / "large";
+  testing::WriteFile(large, std::string(std::size_t{2} << 20, 'x'));
+  const std::string photo = folder / "a.jpg";
+  constexpr std::int64_t kJan5Utc = 1'704'445'387;  // 2024-01-05 09:03:07 UTC
+
+  const auto run = [&](const std::string& tz, std::vector<std::string> args) {
+    if (tz == fifo) {
+      const std::string text(64, 'x');
+      EXPECT_EQ(::write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    return testing::RunProgram(VELMORA_RENAME, std::move(args), {}, {"TZ=" + tz},
+                               EndIfStillRunningAfterAMinute);
+  };
+  const auto renameRun = [&](const std::string& tz) {
+    MakeFile(photo, kJan5Utc, "a");
+    const CommandResult result = run(tz, {"--no-journal", photo});
+    std::remove((folder / "20240105090307.jpg").c_str());
+    std::remove(photo.c_str());
+    return result;
+  };
+  const CommandResult utcAt = run("UTC", {"--at", "2024-01-05 09:03:07"});
+  const CommandResult utcRename = renameRun("UTC");
+  ASSERT_EQ(utcAt.Status, 0);
+  ASSERT_EQ(utcAt.Out, "20240105090307\n");
+  ASSERT_EQ(utcRename.Status, 0);
+  ASSERT_EQ(utcRename.Out, photo + " -> " + folder / "20240105090307.jpg\n" +
+                               "1 renamed, 0 kept, 0 passed over\n");
+
+  for (const std::string& tz :
+       {std::string("America"), std::string("posix"), std::string("Europe/"),
+        std::string("/proc/self/mem"), std::string("/dev/zero"), folder.Path(), fifo, large}) {
+    const CommandResult at = run(tz, {"--at", "2024-01-05 09:03:07"});
+    EXPECT_EQ(at.Status, utcAt.Status) << tz;
+    EXPECT_EQ(at.Out, utcAt.Out) << tz;
+    EXPECT_EQ(at.Err, utcAt.Err) << tz;
+    const CommandResult renamed = renameRun(tz);
+    EXPECT_EQ(renamed.Status, utcRename.Status) << tz;
+    EXPECT_EQ(renamed.Out, utcRename.Out) << tz;
+    EXPECT_EQ(renamed.Err, utcRename.Err) << tz;
+  }
+  ::close(writer);
 }
 
 TEST_F(VelmoraRenameFiles, StampAfter9999EndsTheBatchWithTheDateError) {
