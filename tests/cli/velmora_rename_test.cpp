@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "command_runner.h"
+#include "platform/icu/locale_environment.h"
 #include "platform/posix/test_files.h"
 
 // The real velmora-rename on real files. The program runs with TZ=Europe/Berlin and LC_ALL=C, so
@@ -196,6 +202,96 @@ TEST_F(VelmoraRenameFiles, PathsFromListsByteForByte) {
   EXPECT_EQ(fromFile.Out, dash + " -> " + folder / "20240107000000.bmp\n" + latin1 + " -> " +
                               folder / "20240106000000.png\n2 renamed, 0 kept, 0 passed over\n");
   EXPECT_EQ(ReadFile(folder / "20240106000000.png"), "l");
+}
+
+// Under a locale whose code page has lead bytes, UTF-8 names still split at every slash and dot:
+// the bytes of 旅 (E6 97 85) would take the slash after them as a second byte, those of 真 the
+// dot. A name in the locale's own code page (旅 in GBK, C2 C3) splits as before.
+TEST_F(VelmoraRenameFiles, Utf8NamesUnderADoubleByteLocaleStayInTheirFolders) {
+  if (!testing::CLibraryHasLocale("zh_CN.GBK")) {
+    GTEST_SKIP() << "the C library has no locale zh_CN.GBK (locale-gen)";
+  }
+  const std::string utf8Folder = folder / "\xE6\x97\x85";
+  const std::string gbkFolder = folder / "\xC2\xC3";
+  std::filesystem::create_directory(utf8Folder);
+  std::filesystem::create_directory(gbkFolder);
+  const std::string inUtf8Folder = utf8Folder + "/a.jpg";
+  const std::string utf8Name = folder / "\xE7\x9C\x9F.jpg";
+  const std::string inGbkFolder = gbkFolder + "/b.jpg";
+  MakeFile(inUtf8Folder, kJan5, "a");
+  MakeFile(utf8Name, LocalSeconds(2024, 1, 6, 0, 0, 0), "t");
+  MakeFile(inGbkFolder, LocalSeconds(2024, 1, 7, 0, 0, 0), "b");
+
+  const CommandResult result = testing::RunProgram(
+      VELMORA_RENAME, {inUtf8Folder, utf8Name, inGbkFolder}, {}, {"LC_ALL=zh_CN.GBK"});
+
+  EXPECT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Out, inUtf8Folder + " -> " + utf8Folder + "/20240105090307.jpg\n" + utf8Name +
+                            " -> " + folder / "20240106000000.jpg\n" + inGbkFolder + " -> " +
+                            gbkFolder + "/20240107000000.jpg\n" +
+                            "3 renamed, 0 kept, 0 passed over\n");
+  EXPECT_EQ(ReadFile(utf8Folder + "/20240105090307.jpg"), "a");
+  EXPECT_EQ(ReadFile(folder / "20240106000000.jpg"), "t");
+  EXPECT_EQ(ReadFile(gbkFolder + "/20240107000000.jpg"), "b");
+  EXPECT_EQ(NamesIn(folder.Path()),
+            (std::vector<std::string>{"20240106000000.jpg", "\xC2\xC3", "\xE6\x97\x85"}));
+}
+
+// A command that waited on TZ's file for ever fails here instead of holding up the test run.
+void EndIfStillRunningAfterAMinute() {
+  ::alarm(60);
+}
+
+// TZ may name a folder, a device, a FIFO or a file too large for a zone: the C library takes each
+// as UTC, and so does the command, for a date given to --at and for the stamps of a rename.
+TEST_F(VelmoraRenameFiles, ATimeZoneThatNamesNoZoneFileIsUtc) {
+  const std::string fifo = folder / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The library waits at a FIFO until it has read a zone file's header (44 bytes): the test
+  // writes it more than that, none of it a zone file's, and keeps its end open.
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  const std::string large = folder / "large";
+  testing::WriteFile(large, std::string(std::size_t{2} << 20, 'x'));
+  const std::string photo = folder / "a.jpg";
+  constexpr std::int64_t kJan5Utc = 1'704'445'387;  // 2024-01-05 09:03:07 UTC
+
+  const auto run = [&](const std::string& tz, std::vector<std::string> args) {
+    if (tz == fifo) {
+      const std::string text(64, 'x');
+      EXPECT_EQ(::write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    return testing::RunProgram(VELMORA_RENAME, std::move(args), {}, {"TZ=" + tz},
+                               EndIfStillRunningAfterAMinute);
+  };
+  const auto renameRun = [&](const std::string& tz) {
+    MakeFile(photo, kJan5Utc, "a");
+    const CommandResult result = run(tz, {"--no-journal", photo});
+    std::remove((folder / "20240105090307.jpg").c_str());
+    std::remove(photo.c_str());
+    return result;
+  };
+  const CommandResult utcAt = run("UTC", {"--at", "2024-01-05 09:03:07"});
+  const CommandResult utcRename = renameRun("UTC");
+  ASSERT_EQ(utcAt.Status, 0);
+  ASSERT_EQ(utcAt.Out, "20240105090307\n");
+  ASSERT_EQ(utcRename.Status, 0);
+  ASSERT_EQ(utcRename.Out, photo + " -> " + folder / "20240105090307.jpg\n" +
+                               "1 renamed, 0 kept, 0 passed over\n");
+
+  for (const std::string& tz :
+       {std::string("America"), std::string("posix"), std::string("Europe/"),
+        std::string("/proc/self/mem"), std::string("/dev/zero"), folder.Path(), fifo, large}) {
+    const CommandResult at = run(tz, {"--at", "2024-01-05 09:03:07"});
+    EXPECT_EQ(at.Status, utcAt.Status) << tz;
+    EXPECT_EQ(at.Out, utcAt.Out) << tz;
+    EXPECT_EQ(at.Err, utcAt.Err) << tz;
+    const CommandResult renamed = renameRun(tz);
+    EXPECT_EQ(renamed.Status, utcRename.Status) << tz;
+    EXPECT_EQ(renamed.Out, utcRename.Out) << tz;
+    EXPECT_EQ(renamed.Err, utcRename.Err) << tz;
+  }
+  ::close(writer);
 }
 
 TEST_F(VelmoraRenameFiles, StampAfter9999EndsTheBatchWithTheDateError) {
