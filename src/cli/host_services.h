@@ -5,6 +5,7 @@
 
 #include "cli/command_build.h"
 #include "core/batch/file_services.h"
+#include "core/batch/folder_entries.h"
 #include "core/batch/folder_walker.h"
 #include "core/batch/photo_date_service.h"
 #include "core/journal/journal_file.h"
@@ -28,6 +29,8 @@ class HostServices {
   // The walk for --recursive, and the dates taken for --taken; null where this build has none.
   virtual FolderWalker* Folders() = 0;
   virtual PhotoDateService* PhotoDates() = 0;
+  // The names in the folders, for sidecars and pairs.
+  virtual FolderEntries& FolderNames() = 0;
   // The journal at file, or the host's own when file is empty. forRename: for a run that renames,
   // so the file is opened for writing at once (made when missing, with the folders of the host's
   // own). Null when this build keeps no journal (whyNot empty) or when it cannot be opened

@@ -7,6 +7,7 @@
 #include "platform/posix/journal_location.h"
 #include "platform/posix/mapped_journal_file.h"
 #include "platform/posix/posix_file_services.h"
+#include "platform/posix/posix_folder_entries.h"
 #include "platform/posix/posix_folder_walker.h"
 
 namespace velmora::cli {
@@ -30,6 +31,7 @@ class PosixHostServices final : public HostServices {
     }
     return photos_.get();
   }
+  FolderEntries& FolderNames() override { return folderNames_; }
   std::unique_ptr<JournalFile> OpenJournal(const std::string& file, bool forRename,
                                            std::string& whyNot) override {
     std::string path = file;
@@ -56,6 +58,7 @@ class PosixHostServices final : public HostServices {
   IcuLocaleSource locale_;
   IcuEraTextService eras_;
   PosixFolderWalker folders_;
+  PosixFolderEntries folderNames_;
   std::unique_ptr<Exiv2PhotoDateService> photos_;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/win32/system_error_text.h"
 #include "platform/win32/win32_era_text_service.h"
 #include "platform/win32/win32_file_services.h"
+#include "platform/win32/win32_folder_entries.h"
 #include "platform/win32/win32_locale_source.h"
 
 namespace velmora::cli {
@@ -51,6 +52,7 @@ class Win32HostServices final : public HostServices {
   // No exiv2 is built for Windows, and the walk is not written over the Windows calls yet.
   FolderWalker* Folders() override { return nullptr; }
   PhotoDateService* PhotoDates() override { return nullptr; }
+  FolderEntries& FolderNames() override { return folderNames_; }
 
   // The journal and --undo are the Linux command's; here every run renames without a record.
   std::unique_ptr<JournalFile> OpenJournal(const std::string&, bool, std::string&) override {
@@ -68,6 +70,7 @@ class Win32HostServices final : public HostServices {
   win32::Win32FileServices files_;
   win32::Win32LocaleSource locale_;
   win32::Win32EraTextService eras_;
+  win32::Win32FolderEntries folderNames_;
 };
 
 }  // namespace

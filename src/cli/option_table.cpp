@@ -82,6 +82,34 @@ constexpr OptionRow kRows[] = {
             },
     },
     {
+        .Name = "--sidecars",
+        .Value = "LIST",
+        .Help = "the extensions of the sidecars that follow their file to its new name, "
+                "comma-separated, without the dot, case for case: STEM.S and STEM.EXT.S go with "
+                "STEM.EXT (default \"xmp,XMP,aae,AAE,thm,THM,lrv,LRV,pp3,dop\"; \"\" for none)",
+        .Store =
+            [](CommandOptions& options, const std::string& value) {
+              options.Settings.Sidecars.clear();
+              if (!value.empty()) {
+                options.Settings.Sidecars = SplitAtCommas(value);
+              }
+              return std::string();
+            },
+    },
+    {
+        .Name = "--pair",
+        .Short = 'p',
+        .Help = "the files of a folder that share a stem and have an extension of the list "
+                "take one name, listed or not (a Live Photo's HEIC and MOV, a raw and its "
+                "JPEG): the date of the first of them that has one, pictures before videos, "
+                "each keeping its own extension",
+        .Store =
+            [](CommandOptions& options, const std::string&) {
+              options.Settings.Pair = true;
+              return std::string();
+            },
+    },
+    {
         .Name = "--dry-run",
         .Help = "show what would be renamed and change nothing",
         .Store = SetFlag<&CommandOptions::DryRun>,

@@ -38,7 +38,6 @@ void ReportObserver::Renamed(const std::string& path, const std::string& newPath
   if (outLines_.size() >= kOutPiece) {
     WriteOut();
   }
-  AfterEntry();
 }
 
 void ReportObserver::Kept(const std::string& path, const std::string& reason) {
@@ -50,12 +49,10 @@ void ReportObserver::Kept(const std::string& path, const std::string& reason) {
   // Standard error writes every insertion at once; the line goes as one piece.
   errLine_.assign("velmora-rename: kept ").append(path).append(": ").append(reason).push_back('\n');
   err_.write(errLine_.data(), static_cast<std::streamsize>(errLine_.size()));
-  AfterEntry();
 }
 
 void ReportObserver::PassedOver(const std::string&) {
   ++summary_.PassedOver;
-  AfterEntry();
 }
 
 void ReportObserver::EndProgress() {
@@ -66,8 +63,9 @@ void ReportObserver::EndProgress() {
   }
 }
 
-void ReportObserver::AfterEntry() {
-  if (!showProgress_ || Handled() % kProgressStep != 0) {
+void ReportObserver::EntryHandled() {
+  ++handled_;
+  if (!showProgress_ || handled_ % kProgressStep != 0) {
     return;
   }
   // The renamed lines on out may go to the same terminal: they are flushed first, so the

@@ -25,16 +25,16 @@ class ReportObserver final : public BatchObserver {
   void Renamed(const std::string& path, const std::string& newPath) override;
   void Kept(const std::string& path, const std::string& reason) override;
   void PassedOver(const std::string& path) override;
+  void EntryHandled() override;
 
-  // Entries reported so far; the entry at this index is the one being handled.
-  std::size_t Handled() const { return summary_.Renamed + summary_.Kept + summary_.PassedOver; }
+  // Entries handled so far; the entry at this index is the one being handled.
+  std::size_t Handled() const { return handled_; }
   const BatchSummary& Summary() const { return summary_; }
   // Writes the renamed lines gathered so far and takes the progress line away, before the last
   // lines are written.
   void EndProgress();
 
  private:
-  void AfterEntry();
   void WriteOut();
 
   std::ostream& out_;
@@ -42,7 +42,8 @@ class ReportObserver final : public BatchObserver {
   std::size_t total_;
   bool showProgress_;
   bool progressShown_ = false;
-  BatchSummary summary_;
+  BatchSummary summary_;  // files: a group's tell of each of theirs
+  std::size_t handled_ = 0;
   std::string outLines_;  // renamed lines not yet written
   std::string errLine_;
 };

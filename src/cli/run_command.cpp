@@ -133,7 +133,8 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
   ReportObserver report(out, err, list->Count(), host.ErrorStreamIsTerminal());
 
   try {
-    RunRenameBatch(*list, options.Settings, files, naming, host.Syntax(), &report, photos);
+    RunRenameBatch(*list, options.Settings, BatchServices{files, photos, &host.FolderNames()},
+                   naming, host.Syntax(), &report);
   } catch (const Exception& error) {
     report.EndProgress();
     err << kProgram << ": the batch stopped at " << list->Entry(report.Handled())

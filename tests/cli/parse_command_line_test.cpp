@@ -45,6 +45,12 @@ std::string Summary(const CommandOptions& options) {
   if (settings.OnCollision != kDefaults.Settings.OnCollision) {
     text += " suffix";
   }
+  if (settings.Sidecars != kDefaults.Settings.Sidecars) {
+    text += " sidecars=" + Joined(settings.Sidecars, ",");
+  }
+  if (settings.Pair) {
+    text += " pair";
+  }
   for (const auto& [set, word] : {std::pair{options.DryRun, " dry-run"},
                                   {options.Taken, " taken"},
                                   {options.Recursive, " recursive"},
@@ -95,6 +101,10 @@ TEST(ParseCommandLine, TakesEachOptionAsWritten) {
       {{"--extensions=", "a"}, "rename extensions= file=a"},
       {{"--on-collision", "suffix", "a"}, "rename suffix file=a"},
       {{"--on-collision=suffix", "--on-collision", "keep", "a"}, "rename file=a"},
+      {{"--sidecars", "xmp,,XMP", "a"}, "rename sidecars=xmp,,XMP file=a"},
+      {{"--sidecars=", "a"}, "rename sidecars= file=a"},
+      {{"--sidecars=xmp,XMP,aae,AAE,thm,THM,lrv,LRV,pp3,dop", "a"}, "rename file=a"},
+      {{"-p", "--pair", "a"}, "rename pair file=a"},
       {{"--dry-run", "--taken", "-r", "a"}, "rename dry-run taken recursive file=a"},
       {{"--recursive", "a"}, "rename recursive file=a"},
       {{"--journal", "j", "a"}, "rename journal=j file=a"},
@@ -156,6 +166,10 @@ TEST(ParseCommandLine, RefusesWithTheRuleThatIsBroken) {
        "--undo excludes --no-journal: it takes no files and no option but --dry-run and --journal"},
       {{"--undo", "a.jpg"}, "--undo takes no files and no option but --dry-run and --journal"},
       {{"--null", "a"}, "--null needs --files-from"},
+      {{"-p", "--undo"},
+       "--undo excludes --pair: it takes no files and no option but --dry-run and --journal"},
+      {{"--at", "x", "--sidecars="},
+       "--at excludes --sidecars: it takes no files and no option but --pattern"},
   };
   for (const ParseCase& c : cases) {
     EXPECT_EQ(Parsed(c.Args), "refused: " + c.Want) << ::testing::PrintToString(c.Args);
@@ -180,6 +194,7 @@ TEST(ParseCommandLine, TheWindowsBuildRefusesWhatItLacks) {
   }
   const std::vector<std::string> same[] = {
       {"--no-journal", "--on-collision", "suffix", "a"},
+      {"--pair", "--sidecars", "xmp", "a"},
       {"--taken", "--help"},
       {"--", "--taken", "-r"},
       {"--created", "--modified", "a"},

@@ -52,6 +52,13 @@ class FileServices {
   // when it cannot be opened (gone, a folder, not a regular file, held elsewhere, no access).
   virtual std::unique_ptr<OpenedFile> OpenExclusive(const std::string& path,
                                                     std::string& whyNot) = 0;
+  // The same for a file that is not the batch's next entry: another file of the entry's group,
+  // found in its folder, listed later or not at all. Services that look at the entries ahead of
+  // their turn must not take this for the next entry. A service that wraps another passes the
+  // call on.
+  virtual std::unique_ptr<OpenedFile> OpenOutOfTurn(const std::string& path, std::string& whyNot) {
+    return OpenExclusive(path, whyNot);
+  }
   // Moves the file to target. Never replaces an existing file; a refused move changes nothing.
   virtual MoveOutcome Move(const std::string& existing, const std::string& target) = 0;
   // A batch over list begins, and opens its entries in order. Services may look at the entries

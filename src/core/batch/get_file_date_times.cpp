@@ -16,9 +16,11 @@ struct MadeStamps {
 };
 
 std::optional<FileDateTimes> ReadDateTimes(const std::string& path, FileServices& files,
-                                           MadeStamps made, std::string& whyNot) {
+                                           MadeStamps made, OpenTurn turn, std::string& whyNot) {
   // The opened file closes as it goes out of scope, also when MakeDateSerial raises.
-  const std::unique_ptr<OpenedFile> file = files.OpenExclusive(path, whyNot);
+  const std::unique_ptr<OpenedFile> file = turn == OpenTurn::InTurn
+                                               ? files.OpenExclusive(path, whyNot)
+                                               : files.OpenOutOfTurn(path, whyNot);
   if (!file) {
     return std::nullopt;
   }
@@ -46,13 +48,19 @@ std::optional<FileDateTimes> ReadDateTimes(const std::string& path, FileServices
 
 std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServices& files,
                                               std::string& whyNot) {
-  return ReadDateTimes(path, files, MadeStamps{true, true, true}, whyNot);
+  return ReadDateTimes(path, files, MadeStamps{true, true, true}, OpenTurn::InTurn, whyNot);
 }
 
 std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServices& files,
                                               StampChoice chosen, std::string& whyNot) {
+  return GetFileDateTimes(path, files, chosen, OpenTurn::InTurn, whyNot);
+}
+
+std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServices& files,
+                                              StampChoice chosen, OpenTurn turn,
+                                              std::string& whyNot) {
   const bool creation = chosen == StampChoice::Creation;
-  return ReadDateTimes(path, files, MadeStamps{creation, !creation, false}, whyNot);
+  return ReadDateTimes(path, files, MadeStamps{creation, !creation, false}, turn, whyNot);
 }
 
 }  // namespace velmora

@@ -30,4 +30,11 @@ std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServi
 std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServices& files,
                                               StampChoice chosen, std::string& whyNot);
 
+// Whether the file opened is the batch's next entry, or another file of its group.
+enum class OpenTurn { InTurn, OutOfTurn };
+
+std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServices& files,
+                                              StampChoice chosen, OpenTurn turn,
+                                              std::string& whyNot);
+
 }  // namespace velmora

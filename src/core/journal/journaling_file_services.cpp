@@ -21,6 +21,11 @@ std::unique_ptr<OpenedFile> JournalingFileServices::OpenExclusive(const std::str
   return files_.OpenExclusive(path, whyNot);
 }
 
+std::unique_ptr<OpenedFile> JournalingFileServices::OpenOutOfTurn(const std::string& path,
+                                                                  std::string& whyNot) {
+  return files_.OpenOutOfTurn(path, whyNot);
+}
+
 MoveOutcome JournalingFileServices::Move(const std::string& existing, const std::string& target) {
   std::string whyNot;
   if (!region_) {
