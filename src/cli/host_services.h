@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/batch/file_services.h"
 #include "core/batch/folder_walker.h"
@@ -35,6 +37,14 @@ class HostServices {
                                                    std::string& whyNot) = 0;
   // Whether standard error is a terminal, where progress can be redrawn in place.
   virtual bool ErrorStreamIsTerminal() const = 0;
+
+  // Reads the file at path, or standard input, from its start to its end, handing its bytes to
+  // piece as they come (in pieces of any size). False as soon as it cannot be opened or a read
+  // fails, whyNot then in the system's own words; the pieces handed so far are not taken back.
+  using PieceSink = std::function<void(std::string_view)>;
+  virtual bool ReadWholeFile(const std::string& path, const PieceSink& piece,
+                             std::string& whyNot) = 0;
+  virtual bool ReadStandardInput(const PieceSink& piece, std::string& whyNot) = 0;
 };
 
 std::unique_ptr<HostServices> MakeHostServices();

@@ -1,6 +1,6 @@
 #include "cli/run_command.h"
 
-#include <fstream>
+#include <optional>
 #include <variant>
 
 #include "cli/dry_run_file_services.h"
@@ -76,8 +76,9 @@ PackedBatchList Walked(const PackedBatchList& paths, FolderWalker& folders, std:
   return list;
 }
 
-// The batch list of the command: the FILE arguments, then the paths of each list.
-std::optional<PackedBatchList> CollectPaths(const CommandOptions& options, std::istream& in,
+// The batch list of the command: the FILE arguments, then the paths of each list. Every list is
+// read to its end before any file is looked at, so a list that fails part way renames nothing.
+std::optional<PackedBatchList> CollectPaths(const CommandOptions& options, HostServices& host,
                                             std::ostream& err) {
   PackedBatchList list;
   for (const std::string& file : options.Files) {
@@ -85,22 +86,24 @@ std::optional<PackedBatchList> CollectPaths(const CommandOptions& options, std::
   }
   const char separator = options.NulSeparated ? '\0' : '\n';
   for (const std::string& listFile : options.ListFiles) {
-    if (listFile == "-") {
-      AppendPathList(in, separator, list);
-      continue;
-    }
-    std::ifstream file(listFile, std::ios::binary);
-    if (!file) {
-      Usage(err, "cannot read the list '" + listFile + "'");
+    PathListReader reader(separator, list);
+    const HostServices::PieceSink piece = [&reader](std::string_view bytes) { reader.Take(bytes); };
+    std::string whyNot;
+    const bool standardInput = listFile == "-";
+    if (!(standardInput ? host.ReadStandardInput(piece, whyNot)
+                        : host.ReadWholeFile(listFile, piece, whyNot))) {
+      Usage(err, (standardInput ? std::string("cannot read the list from standard input")
+                                : "cannot read the list '" + listFile + "'") +
+                     ": " + whyNot);
       return std::nullopt;
     }
-    AppendPathList(file, separator, list);
+    reader.End();
   }
   return list;
 }
 
 int Rename(const CommandOptions& options, HostServices& host, const NamingContext& naming,
-           std::istream& in, std::ostream& out, std::ostream& err) {
+           std::ostream& out, std::ostream& err) {
   // What this build cannot do is refused before any file is looked at.
   PhotoDateService* photos = options.Taken ? host.PhotoDates() : nullptr;
   if (options.Taken && photos == nullptr) {
@@ -110,7 +113,7 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
   if (options.Recursive && folders == nullptr) {
     return Usage(err, "--recursive is not available in this build");
   }
-  std::optional<PackedBatchList> list = CollectPaths(options, in, err);
+  std::optional<PackedBatchList> list = CollectPaths(options, host, err);
   if (!list) {
     return kExitUsage;
   }
@@ -151,8 +154,8 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
 
 }  // namespace
 
-int RunCommand(const std::vector<std::string>& args, HostServices& host, std::istream& in,
-               std::ostream& out, std::ostream& err) {
+int RunCommand(const std::vector<std::string>& args, HostServices& host, std::ostream& out,
+               std::ostream& err) {
   const std::variant<CommandOptions, UsageError> parsed = ParseCommandLine(args);
   if (const UsageError* usage = std::get_if<UsageError>(&parsed)) {
     return Usage(err, usage->Problem);
@@ -178,7 +181,7 @@ int RunCommand(const std::vector<std::string>& args, HostServices& host, std::is
   if (options.Mode == CommandMode::Format) {
     return FormatAt(options, naming, out, err);
   }
-  return Rename(options, host, naming, in, out, err);
+  return Rename(options, host, naming, out, err);
 }
 
 }  // namespace velmora::cli

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -196,6 +198,54 @@ TEST_F(VelmoraRenameFiles, PathsFromListsByteForByte) {
   EXPECT_EQ(fromFile.Out, dash + " -> " + folder / "20240107000000.bmp\n" + latin1 + " -> " +
                               folder / "20240106000000.png\n2 renamed, 0 kept, 0 passed over\n");
   EXPECT_EQ(ReadFile(folder / "20240106000000.png"), "l");
+}
+
+// The folder that StandardInputFromFolder puts on standard input; set before the child starts.
+std::string& StandardInputFolder() {
+  static std::string folder;
+  return folder;
+}
+
+void StandardInputFromFolder() {
+  const int folder = ::open(StandardInputFolder().c_str(), O_RDONLY | O_DIRECTORY);
+  if (folder < 0 || ::dup2(folder, STDIN_FILENO) < 0) {
+    ::_exit(127);
+  }
+}
+
+TEST_F(VelmoraRenameFiles, AListThatCannotBeReadIsAUsageErrorAndNothingIsRenamed) {
+  MakeFile(folder / "a.jpg", kJan5, "a");
+  MakeFile(folder / "b.jpg", LocalSeconds(2024, 1, 6, 0, 0, 0), "b");
+  std::filesystem::create_directory(folder / "lists");
+  testing::WriteFile(folder / "good", folder / "b.jpg\n");
+  StandardInputFolder() = folder / "lists";
+  struct ListCase {
+    std::string List;            // the value of the second --files-from
+    bool StandardInputIsFolder;  // standard input is the folder "lists"
+    std::string Problem;
+  };
+  const ListCase cases[] = {
+      // A folder opens without complaint; its first read fails.
+      {folder / "lists", false, "cannot read the list '" + folder / "lists" + "': Is a directory"},
+      // So does this file: no process has its first page mapped.
+      {"/proc/self/mem", false, "cannot read the list '/proc/self/mem': Input/output error"},
+      {folder / "gone", false,
+       "cannot read the list '" + folder / "gone" + "': No such file or directory"},
+      {"-", true, "cannot read the list from standard input: Is a directory"},
+  };
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.List);
+    const CommandResult result = testing::RunProgram(
+        VELMORA_RENAME, {"--files-from", folder / "good", "--files-from", c.List, folder / "a.jpg"},
+        {}, {}, c.StandardInputIsFolder ? StandardInputFromFolder : nullptr);
+
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, "velmora-rename: " + c.Problem +
+                              "\nTry 'velmora-rename --help' for more information.\n");
+    EXPECT_EQ(NamesIn(folder.Path()),
+              (std::vector<std::string>{"a.jpg", "b.jpg", "good", "lists"}));
+  }
 }
 
 TEST_F(VelmoraRenameFiles, StampAfter9999EndsTheBatchWithTheDateError) {
