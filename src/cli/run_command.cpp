@@ -9,6 +9,8 @@
 #include "cli/parse_command_line.h"
 #include "cli/path_list.h"
 #include "cli/report_observer.h"
+#include "core/batch/stamp_convert_error.h"
+#include "core/batch/stamp_fields_text.h"
 #include "core/datetime/date_serial.h"
 #include "core/errors/exception.h"
 #include "core/journal/journaling_file_services.h"
@@ -44,9 +46,21 @@ int FormatAt(const CommandOptions& options, const NamingContext& naming, std::os
     out << FormatDateSerial(options.Settings.Pattern, value, naming) << '\n';
     return kExitDone;
   } catch (const Exception& error) {
-    err << error.Message() << '\n';
+    err << kProgram << ": --at '" << options.At << "': " << error.Message() << '\n';
     return kExitBatchError;
   }
+}
+
+const char* StampName(FileStamp stamp) {
+  switch (stamp) {
+    case FileStamp::Creation:
+      return "creation";
+    case FileStamp::LastWrite:
+      return "last-write";
+    case FileStamp::LastAccess:
+      return "last-access";
+  }
+  return "";
 }
 
 // Takes what a walk finds into the batch list; a folder it cannot read is named on err.
@@ -135,16 +149,28 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
                                        : host.Files();
   ReportObserver report(out, err, list->Count(), host.ErrorStreamIsTerminal());
 
+  // What ended the batch, when something did: the error's own text last, as the window shows it,
+  // and for a stamp, before it, the file, which stamp it is and what it holds.
+  std::optional<std::string> stopped;
   try {
     RunRenameBatch(*list, options.Settings, files, naming, host.Syntax(), &report, photos);
+  } catch (const StampConvertError& error) {
+    stopped = list->Entry(report.Handled()) + ": its " + StampName(error.Stamp()) + " stamp, " +
+              StampFieldsText(error.Fields()) + ", is no valid date and time: " + error.Message();
   } catch (const Exception& error) {
-    report.EndProgress();
-    err << kProgram << ": the batch stopped at " << list->Entry(report.Handled())
-        << "; the files before it keep their new names\n"
-        << error.Message() << '\n';
-    status = kExitBatchError;
+    stopped = error.Message();
   }
   report.EndProgress();
+  if (stopped) {
+    const char* before = options.DryRun ? "nothing was renamed (dry run)"
+                         : report.Summary().Renamed == 0
+                             ? "nothing was renamed"
+                             : "the files before it keep their new names";
+    err << kProgram << ": " << *stopped << '\n'
+        << kProgram << ": the batch stopped at " << list->Entry(report.Handled()) << "; " << before
+        << '\n';
+    status = kExitBatchError;
+  }
   const BatchSummary& summary = report.Summary();
   out << summary.Renamed << (options.DryRun ? " to rename, " : " renamed, ") << summary.Kept
       << " kept, " << summary.PassedOver << " passed over" << (options.DryRun ? " (dry run)" : "")

@@ -133,8 +133,11 @@ TEST_F(VelmoraRenameTaken, TheFileSystemStampsAreStillReadFirst) {
   EXPECT_EQ(result.Status, 1);
   EXPECT_EQ(result.Out, shm / "a.jpg -> " + shm / "20240105090307.jpg\n" +
                             "1 renamed, 0 kept, 0 passed over\n");
-  EXPECT_EQ(result.Err, "velmora-rename: the batch stopped at " + shm / "far.txt" +
-                            "; the files before it keep their new names\n" + kDateError + "\n");
+  EXPECT_EQ(result.Err, "velmora-rename: " + shm / "far.txt" +
+                            ": its last-write stamp, 10000-01-01 01:00:00, is no valid date and "
+                            "time: " +
+                            kDateError + "\nvelmora-rename: the batch stopped at " +
+                            shm / "far.txt" + "; the files before it keep their new names\n");
 }
 
 TEST(VelmoraRenameTakenCommandLine, ExcludesTheStampOptions) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command_runner.h"
@@ -52,10 +53,24 @@ TEST(VelmoraRenameAt, PrintsWhatThePatternMakesOfTheDateTime) {
       {{"--pattern", "", "--at", "2024-01-05 09:03:07"}, 0, "1/5/24 9:03:07 am\n", ""},
       {{"--pattern", "''", "--at", "2024-01-05 09:03:07"}, 0, "\n", ""},
       {{"--pattern", "zzz", "--at", "2024-01-05 09:03:07.005"}, 0, "005\n", ""},
-      {{"--at", "1900-02-29 00:00:00"}, 1, "", std::string(kDateError) + "\n"},
-      {{"--at", "2024-01-05 24:00:00"}, 1, "", std::string(kTimeError) + "\n"},
+      // Fields that form no date-time: the value given, then the system's own text.
+      {{"--at", "1900-02-29 00:00:00"},
+       1,
+       "",
+       "velmora-rename: --at '1900-02-29 00:00:00': " + std::string(kDateError) + "\n"},
+      {{"--at", "2024-02-30 10:00:00"},
+       1,
+       "",
+       "velmora-rename: --at '2024-02-30 10:00:00': " + std::string(kDateError) + "\n"},
+      {{"--at", "2024-01-05 24:00:00"},
+       1,
+       "",
+       "velmora-rename: --at '2024-01-05 24:00:00': " + std::string(kTimeError) + "\n"},
       // The date is looked at first.
-      {{"--at", "2024-13-01 24:00:00"}, 1, "", std::string(kDateError) + "\n"},
+      {{"--at=2024-13-01 24:00:00"},
+       1,
+       "",
+       "velmora-rename: --at '2024-13-01 24:00:00': " + std::string(kDateError) + "\n"},
       {{"--at", "10000-01-01 00:00:00"}, 2, "", kUsage},
       {{"--at", "2024-01-05"}, 2, "", kUsage},
       {{"--at", "2024-01-05T09:03:07"}, 2, "", kUsage},
@@ -248,25 +263,89 @@ TEST_F(VelmoraRenameFiles, AListThatCannotBeReadIsAUsageErrorAndNothingIsRenamed
   }
 }
 
-TEST_F(VelmoraRenameFiles, StampAfter9999EndsTheBatchWithTheDateError) {
+TEST(VelmoraRenameStop, AStampThatNoDateHoldsEndsTheBatchNamingTheFileAndTheStamp) {
   if (!testing::IsTmpfs("/dev/shm")) {
     GTEST_SKIP() << "no tmpfs at /dev/shm to hold stamps past the year 9999";
   }
-  TempFolder shm{"/dev/shm"};
-  MakeFile(shm / "a.jpg", kJan5, "a");
-  MakeFile(shm / "far.txt", kJan5);
-  ASSERT_TRUE(testing::SetWriteStamp(shm / "far.txt", 253402300800));  // 10000-01-01 UTC
-  MakeFile(shm / "b.jpg", LocalSeconds(2024, 1, 6, 0, 0, 0), "b");
+  // far.txt has a stamp in the year 10000 (UTC), 01:00 on New Year's Day in Berlin.
+  struct StopCase {
+    const char* Name;
+    std::vector<std::string> Options;
+    std::vector<std::string> Files;
+    bool OnAccessOnly;  // else the last write (and the last access) is far
+    std::vector<std::pair<std::string, std::string>> Renamed;
+    std::string Count;
+    std::string Stamp;    // which stamp, and its fields
+    std::string Outcome;  // what became of the files before it
+    std::vector<std::string> NamesAfter;
+  };
+  const StopCase cases[] = {
+      {"a run",
+       {},
+       {"a.jpg", "far.txt", "b.jpg"},
+       false,
+       {{"a.jpg", "20240105090307.jpg"}},
+       "1 renamed, 0 kept, 0 passed over\n",
+       "its last-write stamp, 10000-01-01 01:00:00",
+       "the files before it keep their new names",
+       {"20240105090307.jpg", "b.jpg", "far.txt"}},
+      {"a dry run",
+       {"--dry-run"},
+       {"a.jpg", "far.txt", "b.jpg"},
+       false,
+       {{"a.jpg", "20240105090307.jpg"}},
+       "1 to rename, 0 kept, 0 passed over (dry run)\n",
+       "its last-write stamp, 10000-01-01 01:00:00",
+       "nothing was renamed (dry run)",
+       {"a.jpg", "b.jpg", "far.txt"}},
+      {"a run stopped before any rename",
+       {},
+       {"far.txt", "a.jpg"},
+       false,
+       {},
+       "0 renamed, 0 kept, 0 passed over\n",
+       "its last-write stamp, 10000-01-01 01:00:00",
+       "nothing was renamed",
+       {"a.jpg", "b.jpg", "far.txt"}},
+      {"the last access, which no option chooses",
+       {"--on-collision", "suffix"},
+       {"a.jpg", "far.txt"},
+       true,
+       {{"a.jpg", "20240105090307.jpg"}},
+       "1 renamed, 0 kept, 0 passed over\n",
+       "its last-access stamp, 10000-01-01 01:00:00",
+       "the files before it keep their new names",
+       {"20240105090307.jpg", "b.jpg", "far.txt"}},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempFolder shm{"/dev/shm"};
+    MakeFile(shm / "a.jpg", kJan5, "a");
+    MakeFile(shm / "far.txt", kJan5);
+    const std::int64_t far = 253402300800;  // 10000-01-01 00:00:00 UTC
+    ASSERT_TRUE(c.OnAccessOnly ? testing::SetStamps(shm / "far.txt", far, kJan5)
+                               : testing::SetWriteStamp(shm / "far.txt", far));
+    MakeFile(shm / "b.jpg", LocalSeconds(2024, 1, 6, 0, 0, 0), "b");
+    std::vector<std::string> args = c.Options;
+    for (const std::string& file : c.Files) {
+      args.push_back(shm / file);
+    }
+    std::string out;
+    for (const auto& [from, to] : c.Renamed) {
+      out += shm / from + " -> " + shm / to + "\n";
+    }
+    out += c.Count;
 
-  const CommandResult result = RunRename({shm / "a.jpg", shm / "far.txt", shm / "b.jpg"});
+    const CommandResult result = RunRename(args);
 
-  EXPECT_EQ(result.Status, 1);
-  EXPECT_EQ(result.Out, shm / "a.jpg -> " + shm / "20240105090307.jpg\n" +
-                            "1 renamed, 0 kept, 0 passed over\n");
-  EXPECT_EQ(result.Err, "velmora-rename: the batch stopped at " + shm / "far.txt" +
-                            "; the files before it keep their new names\n" + kDateError + "\n");
-  EXPECT_EQ(NamesIn(shm.Path()),
-            (std::vector<std::string>{"20240105090307.jpg", "b.jpg", "far.txt"}));
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Out, out);
+    EXPECT_EQ(result.Err, "velmora-rename: " + shm / "far.txt: " + c.Stamp +
+                              ", is no valid date and time: " + kDateError + "\n" +
+                              "velmora-rename: the batch stopped at " + shm / "far.txt; " +
+                              c.Outcome + "\n");
+    EXPECT_EQ(NamesIn(shm.Path()), c.NamesAfter);
+  }
 }
 
 TEST_F(VelmoraRenameFiles, ProgressOnATerminalForTensOfThousandsOfFiles) {
