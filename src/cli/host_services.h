@@ -45,6 +45,10 @@ class HostServices {
   virtual bool ReadWholeFile(const std::string& path, const PieceSink& piece,
                              std::string& whyNot) = 0;
   virtual bool ReadStandardInput(const PieceSink& piece, std::string& whyNot) = 0;
+  // One of the program's own texts (resource_strings.h: UTF-8 in the Linux build, the ANSI code
+  // page in the Windows build) in the character set of the locale the command runs under, for
+  // its output. Never for a path or a name, which are bytes and are written as they are.
+  virtual std::string EncodeOwnText(std::string_view text) = 0;
 };
 
 std::unique_ptr<HostServices> MakeHostServices();

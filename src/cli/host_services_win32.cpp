@@ -105,6 +105,10 @@ class Win32HostServices final : public HostServices {
     return ReadToEnd(GetStdHandle(STD_INPUT_HANDLE), piece, whyNot);
   }
 
+  // The texts are compiled into the bytes of the code page the program is built for (cp932), as
+  // the window shows them; the command writes them as they are, as it always did.
+  std::string EncodeOwnText(std::string_view text) override { return std::string(text); }
+
  private:
   win32::Win32FileServices files_;
   win32::Win32LocaleSource locale_;

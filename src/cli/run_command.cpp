@@ -6,6 +6,7 @@
 #include "cli/dry_run_file_services.h"
 #include "cli/journal_commands.h"
 #include "cli/local_date_time_text.h"
+#include "cli/own_texts.h"
 #include "cli/parse_command_line.h"
 #include "cli/path_list.h"
 #include "cli/report_observer.h"
@@ -33,8 +34,8 @@ int Usage(std::ostream& err, const std::string& problem) {
   return kExitUsage;
 }
 
-int FormatAt(const CommandOptions& options, const NamingContext& naming, std::ostream& out,
-             std::ostream& err) {
+int FormatAt(const CommandOptions& options, const NamingContext& naming, const OwnTexts& texts,
+             std::ostream& out, std::ostream& err) {
   const std::optional<LocalDateTimeFields> fields = ParseLocalDateTime(options.At);
   if (!fields) {
     return Usage(err, "--at wants \"YYYY-MM-DD hh:mm:ss\" or \"YYYY-MM-DD hh:mm:ss.zzz\", not '" +
@@ -46,7 +47,7 @@ int FormatAt(const CommandOptions& options, const NamingContext& naming, std::os
     out << FormatDateSerial(options.Settings.Pattern, value, naming) << '\n';
     return kExitDone;
   } catch (const Exception& error) {
-    err << kProgram << ": --at '" << options.At << "': " << error.Message() << '\n';
+    err << kProgram << ": --at '" << options.At << "': " << texts.Encoded(error.Message()) << '\n';
     return kExitBatchError;
   }
 }
@@ -117,7 +118,7 @@ std::optional<PackedBatchList> CollectPaths(const CommandOptions& options, HostS
 }
 
 int Rename(const CommandOptions& options, HostServices& host, const NamingContext& naming,
-           std::ostream& out, std::ostream& err) {
+           const OwnTexts& texts, std::ostream& out, std::ostream& err) {
   // What this build cannot do is refused before any file is looked at.
   PhotoDateService* photos = options.Taken ? host.PhotoDates() : nullptr;
   if (options.Taken && photos == nullptr) {
@@ -147,7 +148,7 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
   FileServices& files = options.DryRun ? static_cast<FileServices&>(dryRun)
                         : journaling   ? static_cast<FileServices&>(*journaling)
                                        : host.Files();
-  ReportObserver report(out, err, list->Count(), host.ErrorStreamIsTerminal());
+  ReportObserver report(out, err, texts, list->Count(), host.ErrorStreamIsTerminal());
 
   // What ended the batch, when something did: the error's own text last, as the window shows it,
   // and for a stamp, before it, the file, which stamp it is and what it holds.
@@ -156,9 +157,10 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
     RunRenameBatch(*list, options.Settings, files, naming, host.Syntax(), &report, photos);
   } catch (const StampConvertError& error) {
     stopped = list->Entry(report.Handled()) + ": its " + StampName(error.Stamp()) + " stamp, " +
-              StampFieldsText(error.Fields()) + ", is no valid date and time: " + error.Message();
+              StampFieldsText(error.Fields()) +
+              ", is no valid date and time: " + texts.Encoded(error.Message());
   } catch (const Exception& error) {
-    stopped = error.Message();
+    stopped = texts.Encoded(error.Message());
   }
   report.EndProgress();
   if (stopped) {
@@ -204,10 +206,11 @@ int RunCommand(const std::vector<std::string>& args, HostServices& host, std::os
   RegionalValues regional(host.Locale(), host.Eras());
   regional.Load();
   const NamingContext naming = regional.Context();
+  const OwnTexts texts(host);
   if (options.Mode == CommandMode::Format) {
-    return FormatAt(options, naming, out, err);
+    return FormatAt(options, naming, texts, out, err);
   }
-  return Rename(options, host, naming, out, err);
+  return Rename(options, host, naming, texts, out, err);
 }
 
 }  // namespace velmora::cli

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "command_runner.h"
+#include "locale_bytes.h"
+#include "platform/icu/locale_environment.h"
 #include "platform/posix/test_files.h"
 
 // The real velmora-rename on real files. The program runs with TZ=Europe/Berlin and LC_ALL=C, so
@@ -346,6 +349,89 @@ TEST(VelmoraRenameStop, AStampThatNoDateHoldsEndsTheBatchNamingTheFileAndTheStam
                               c.Outcome + "\n");
     EXPECT_EQ(NamesIn(shm.Path()), c.NamesAfter);
   }
+}
+
+// The program's own texts come out in the character set of the locale it runs under; the C and
+// POSIX locales, which name ASCII, keep them in UTF-8. Paths and names stay the bytes they are.
+struct OwnTextCase {
+  const char* Locale;
+  const char* Codeset;  // the set the texts come out in; null for UTF-8 as it is
+};
+
+const OwnTextCase kOwnTextCases[] = {
+    {"zh_CN.GBK", "GBK"},
+    // Big5 has the kanji but not the kana: these become "?".
+    {"zh_TW.BIG5", "BIG5"},
+    {"ja_JP.UTF-8", nullptr},
+    {"C", nullptr},
+    {"POSIX", nullptr},
+};
+
+void PrintTo(const OwnTextCase& c, std::ostream* out) {
+  *out << c.Locale;
+}
+
+std::string OwnTextIn(const OwnTextCase& c, const std::string& text) {
+  return c.Codeset == nullptr ? text : testing::BytesIn(c.Codeset, text);
+}
+
+class VelmoraRenameOwnTexts : public ::testing::TestWithParam<OwnTextCase> {};
+
+TEST_P(VelmoraRenameOwnTexts, TheErrorOfAtIsWrittenInTheLocalesCharacterSet) {
+  const OwnTextCase& c = GetParam();
+  if (!testing::CLibraryHasLocale(c.Locale)) {
+    GTEST_SKIP() << "the C library has no locale " << c.Locale << " (locale-gen)";
+  }
+  const std::string locale = std::string("LC_ALL=") + c.Locale;
+  const CommandResult date =
+      testing::RunProgram(VELMORA_RENAME, {"--at", "2024-02-30 10:00:00"}, {}, {locale});
+  const CommandResult time =
+      testing::RunProgram(VELMORA_RENAME, {"--at", "2024-01-05 24:00:00"}, {}, {locale});
+
+  EXPECT_EQ(date.Status, 1);
+  EXPECT_EQ(date.Err,
+            "velmora-rename: --at '2024-02-30 10:00:00': " + OwnTextIn(c, kDateError) + "\n");
+  EXPECT_EQ(time.Status, 1);
+  EXPECT_EQ(time.Err,
+            "velmora-rename: --at '2024-01-05 24:00:00': " + OwnTextIn(c, kTimeError) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, VelmoraRenameOwnTexts, ::testing::ValuesIn(kOwnTextCases),
+                         [](const ::testing::TestParamInfo<OwnTextCase>& param) {
+                           std::string name = param.param.Locale;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+TEST(VelmoraRenameOwnTextsGbk, AStampErrorKeepsThePathsBytes) {
+  if (!testing::IsTmpfs("/dev/shm")) {
+    GTEST_SKIP() << "no tmpfs at /dev/shm to hold stamps past the year 9999";
+  }
+  if (!testing::CLibraryHasLocale("zh_CN.GBK")) {
+    GTEST_SKIP() << "the C library has no locale zh_CN.GBK (locale-gen)";
+  }
+  TempFolder shm{"/dev/shm"};
+  // C4 A3 is GBK's 模, and in UTF-8 a "g" with a cedilla, which GBK would transliterate: a path
+  // converted as if it were the program's text would come out changed.
+  const std::string far = shm / "\xC4\xA3.txt";
+  MakeFile(far, kJan5);
+  ASSERT_TRUE(testing::SetWriteStamp(far, 253402300800));  // 10000-01-01 UTC
+
+  // GBK holds every character of the text, so it comes out whole, in GBK's own bytes.
+  const std::string gbk = testing::BytesIn("GBK", kDateError);
+  ASSERT_EQ(gbk.find('?'), std::string::npos);
+
+  const CommandResult result =
+      testing::RunProgram(VELMORA_RENAME, {"--dry-run", far}, {}, {"LC_ALL=zh_CN.GBK"});
+
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Err, "velmora-rename: " + far +
+                            ": its last-write stamp, 10000-01-01 01:00:00, is no valid date and "
+                            "time: " +
+                            gbk + "\nvelmora-rename: the batch stopped at " + far +
+                            "; nothing was renamed (dry run)\n");
 }
 
 TEST_F(VelmoraRenameFiles, ProgressOnATerminalForTensOfThousandsOfFiles) {
