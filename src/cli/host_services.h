@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "cli/command_build.h"
 #include "core/batch/file_services.h"
@@ -41,6 +43,18 @@ class HostServices {
   virtual bool ErrorStreamIsTerminal() const = 0;
   // Which build this is, for the options it lacks.
   virtual CommandBuild Build() const = 0;
+
+  // Reads the file at path, or standard input, from its start to its end, handing its bytes to
+  // piece as they come (in pieces of any size). False as soon as it cannot be opened or a read
+  // fails, whyNot then in the system's own words; the pieces handed so far are not taken back.
+  using PieceSink = std::function<void(std::string_view)>;
+  virtual bool ReadWholeFile(const std::string& path, const PieceSink& piece,
+                             std::string& whyNot) = 0;
+  virtual bool ReadStandardInput(const PieceSink& piece, std::string& whyNot) = 0;
+  // One of the program's own texts (resource_strings.h: UTF-8 in the Linux build, the ANSI code
+  // page in the Windows build) in the character set of the locale the command runs under, for
+  // its output. Never for a path or a name, which are bytes and are written as they are.
+  virtual std::string EncodeOwnText(std::string_view text) = 0;
 };
 
 std::unique_ptr<HostServices> MakeHostServices();

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "cli/own_texts.h"
 #include "core/batch/rename_batch.h"
 
 namespace velmora::cli {
@@ -11,13 +12,15 @@ namespace velmora::cli {
 // Writes the command's report as the batch goes: "OLD -> NEW" on out for each renamed file, the
 // reason on err for each matching file that keeps its name, and, where err is a terminal and the
 // batch is long, a progress line on err redrawn in place. The renamed lines are gathered and
-// written in large pieces; a line of err is written whole, at once.
+// written in large pieces; a line of err is written whole, at once, the program's own texts in a
+// reason written through texts.
 class ReportObserver final : public BatchObserver {
  public:
   // Batches from this many entries on show progress on a terminal.
   static constexpr std::size_t kProgressFrom = 10'000;
 
-  ReportObserver(std::ostream& out, std::ostream& err, std::size_t total, bool errIsTerminal);
+  ReportObserver(std::ostream& out, std::ostream& err, const OwnTexts& texts, std::size_t total,
+                 bool errIsTerminal);
   ~ReportObserver() override;
   ReportObserver(const ReportObserver&) = delete;
   ReportObserver& operator=(const ReportObserver&) = delete;
@@ -39,6 +42,7 @@ class ReportObserver final : public BatchObserver {
 
   std::ostream& out_;
   std::ostream& err_;
+  const OwnTexts& texts_;
   std::size_t total_;
   bool showProgress_;
   bool progressShown_ = false;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/batch/stamp_convert_error.h"
 #include "core/batch/stamp_date_serial.h"
 
 namespace velmora {
@@ -29,18 +30,24 @@ std::optional<FileDateTimes> ReadDateTimes(const std::string& path, FileServices
     return std::nullopt;
   }
   FileDateTimes stamps;
-  const auto take = [](const LocalStampFields& stamp, bool make, std::optional<DateSerial>& out) {
-    if (make) {
-      out = MakeStampDateSerial(stamp);
-    } else {
-      CheckStampDateSerial(stamp);
+  const auto take = [](const LocalStampFields& stamp, FileStamp which, bool make,
+                       std::optional<DateSerial>& out) {
+    try {
+      if (make) {
+        out = MakeStampDateSerial(stamp);
+      } else {
+        CheckStampDateSerial(stamp);
+      }
+    } catch (const EConvertError& refused) {
+      // Only here is it known which stamp of which file it was.
+      throw StampConvertError(refused, which, stamp);
     }
   };
   if (fields->Creation) {
-    take(*fields->Creation, made.Creation, stamps.Creation);
+    take(*fields->Creation, FileStamp::Creation, made.Creation, stamps.Creation);
   }
-  take(fields->LastWrite, made.LastWrite, stamps.LastWrite);
-  take(fields->LastAccess, made.LastAccess, stamps.LastAccess);
+  take(fields->LastWrite, FileStamp::LastWrite, made.LastWrite, stamps.LastWrite);
+  take(fields->LastAccess, FileStamp::LastAccess, made.LastAccess, stamps.LastAccess);
   return stamps;
 }
 
