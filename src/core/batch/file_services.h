@@ -42,7 +42,13 @@ struct MoveOutcome {
   // The move was refused because a file of the target's name exists: the one refusal that
   // another name can get past.
   bool TargetExists = false;
+  // The move was refused because a folder on the way to the target does not exist, or is no
+  // folder: the one refusal that making folders gets past.
+  bool FolderMissing = false;
 };
+
+// What stands at a path: for the folders a new name leads into.
+enum class PathKind { Missing, Folder, Other };
 
 // The file system as the batch uses it. Paths are the exact bytes of the batch list's entries.
 class FileServices {
@@ -61,6 +67,28 @@ class FileServices {
   }
   // Moves the file to target. Never replaces an existing file; a refused move changes nothing.
   virtual MoveOutcome Move(const std::string& existing, const std::string& target) = 0;
+
+  // The calls below serve what the command does beyond the window: copies, folders made on the
+  // way to a new name, and duplicates told from collisions. A service that has none refuses
+  // them; a service that wraps another passes each call on.
+
+  // Copies existing to target, a new file with the same bytes, stamps, permission bits and
+  // extended attributes, named only once its whole content is there, never over an existing
+  // file; the source is never changed. An error no later copy gets past either (the target's
+  // file system is full) raises an Exception, once the partial copy is gone.
+  virtual MoveOutcome Copy(const std::string& existing, const std::string& target);
+  // Removes the copy at path that this batch made, when it is still as made: a copy its group
+  // could not keep.
+  virtual MoveOutcome RemoveCopy(const std::string& path);
+  // Makes the folder path, whose parent folder exists, with the mode the system gives a new
+  // folder. TargetExists when something stands there already.
+  virtual MoveOutcome MakeFolder(const std::string& path);
+  virtual PathKind KindOf(const std::string& path);
+  // Whether the files at a and b hold the same bytes (their sizes first); no value when they
+  // cannot be compared, whyNot then saying why.
+  virtual std::optional<bool> SameContent(const std::string& a, const std::string& b,
+                                          std::string& whyNot);
+
   // A batch over list begins, and opens its entries in order. Services may look at the entries
   // ahead of their turn, from a thread of their own that reads list (const) until EndBatch, as
   // long as every answer stays the one the entry would get in its turn. A service that wraps

@@ -18,6 +18,20 @@ MoveOutcome Refused(int errorNumber) {
   return MoveOutcome{false, SystemErrorText(errorNumber), errorNumber == EEXIST};
 }
 
+// A move refused for want of a name: the target's folder is missing, or the file is gone. Only
+// the first is a folder on the way, and a look at the file tells which.
+MoveOutcome RefusedAt(int errorNumber, PathAt existing) {
+  MoveOutcome outcome = Refused(errorNumber);
+  if (errorNumber == ENOTDIR) {
+    outcome.FolderMissing = true;
+  } else if (errorNumber == ENOENT) {
+    struct stat source {};
+    outcome.FolderMissing =
+        ::fstatat(existing.Folder, existing.Name, &source, AT_SYMLINK_NOFOLLOW) == 0;
+  }
+  return outcome;
+}
+
 // The folder that would hold target: everything before its last slash, the root for "/name".
 std::string FolderOf(const std::string& target) {
   const std::size_t slash = target.rfind('/');
@@ -30,7 +44,7 @@ std::string FolderOf(const std::string& target) {
 // link() refuses an existing target atomically; the old name goes only once the new one stands.
 MoveOutcome LinkThenUnlinkAt(PathAt existing, PathAt target) {
   if (::linkat(existing.Folder, existing.Name, target.Folder, target.Name, 0) != 0) {
-    return Refused(errno);
+    return RefusedAt(errno, existing);
   }
   if (::unlinkat(existing.Folder, existing.Name, 0) == 0) {
     return MoveOutcome{true, {}};
@@ -63,7 +77,7 @@ MoveOutcome MoveNoReplaceAt(PathAt existing, PathAt target) {
   if (error == EINVAL || error == ENOSYS) {
     return LinkThenUnlinkAt(existing, target);
   }
-  return Refused(error);
+  return RefusedAt(error, existing);
 }
 
 MoveOutcome MoveByLinkThenUnlink(const std::string& existing, const std::string& target) {
@@ -85,16 +99,21 @@ MoveOutcome ProbeMove(const std::string& existing, const std::string& target) {
   if (::lstat(target.c_str(), &occupant) == 0) {
     return Refused(EEXIST);
   }
-  if (errno != ENOENT) {
-    return Refused(errno);
+  int folderError = errno;  // ENOTDIR: a part of the way is no folder
+  if (folderError != ENOENT && folderError != ENOTDIR) {
+    return Refused(folderError);
   }
   const std::string folderPath = FolderOf(target);
   struct stat folder {};
-  if (::stat(folderPath.c_str(), &folder) != 0) {
-    return Refused(errno);
+  if (folderError == ENOENT) {
+    folderError = ::stat(folderPath.c_str(), &folder) != 0 ? errno
+                  : S_ISDIR(folder.st_mode)                ? 0
+                                                           : ENOTDIR;
   }
-  if (!S_ISDIR(folder.st_mode)) {
-    return Refused(ENOTDIR);
+  if (folderError != 0) {
+    MoveOutcome outcome = Refused(folderError);
+    outcome.FolderMissing = true;
+    return outcome;
   }
   if (::faccessat(AT_FDCWD, folderPath.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
     return Refused(errno);

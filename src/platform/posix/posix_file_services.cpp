@@ -175,6 +175,27 @@ MoveOutcome PosixFileServices::Move(const std::string& existing, const std::stri
   return outcome;
 }
 
+MoveOutcome PosixFileServices::MakeFolder(const std::string& path) {
+  if (!posix::IsCPath(path)) {
+    return MoveOutcome{false, posix::SystemErrorText(EINVAL)};
+  }
+  // 0777: the umask takes away what the user keeps from others, as mkdir -p does.
+  if (::mkdir(path.c_str(), 0777) != 0) {
+    const int error = errno;
+    return MoveOutcome{false, posix::SystemErrorText(error), error == EEXIST};
+  }
+  return MoveOutcome{true, {}};
+}
+
+PathKind PosixFileServices::KindOf(const std::string& path) {
+  struct stat info {};
+  // A link to a folder leads into it, as it does for mkdir -p.
+  if (!posix::IsCPath(path) || ::stat(path.c_str(), &info) != 0) {
+    return errno == ENOENT ? PathKind::Missing : PathKind::Other;
+  }
+  return S_ISDIR(info.st_mode) ? PathKind::Folder : PathKind::Other;
+}
+
 void PosixFileServices::EndBatch() {
   ahead_.reset();
   lastOpenedPath_.clear();

@@ -39,6 +39,8 @@ class PosixFileServices final : public FileServices {
   std::unique_ptr<OpenedFile> OpenExclusive(const std::string& path, std::string& whyNot) override;
   std::unique_ptr<OpenedFile> OpenOutOfTurn(const std::string& path, std::string& whyNot) override;
   MoveOutcome Move(const std::string& existing, const std::string& target) override;
+  MoveOutcome MakeFolder(const std::string& path) override;
+  PathKind KindOf(const std::string& path) override;
   // With LockHold::ThroughMove, the batch's next entries are opened ahead by a thread of its own
   // (see OpenAhead) while it moves the ones before. With WhileOpened, each is opened in its turn.
   void BeginBatch(const BatchList& list) override;
