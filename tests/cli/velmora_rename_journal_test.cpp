@@ -117,11 +117,13 @@ TEST_F(Journal, ASecondUndoTakesTheRunBefore) {
   const std::vector<JournalRun> runs = RunsIn(journal);
   ASSERT_EQ(runs.size(), 4U);  // two renames, two undos
   EXPECT_TRUE(runs[0].Undone && runs[1].Undone);
-  EXPECT_EQ(runs[2].Header.Kind, "undo");
+  EXPECT_EQ(runs[2].Header.Kind, "undo-moves");
   EXPECT_EQ(runs[2].Undid, (std::vector<std::string>{runs[1].Header.Id}));
 }
 
-TEST_F(Journal, AFileWhoseOldNameIsTakenOrThatHasGoneStaysAndIsReported) {
+TEST_F(Journal, AFileWhoseOldNameIsTakenStaysToUndoUntilTheNameIsFree) {
+  MakeFile(folder / "z.jpg", kJan5 - 60, "z");  // a run before, which waits its turn
+  ASSERT_EQ(RunRename(WithJournal({folder / "z.jpg"})).Status, 0);
   for (const char* name : {"a.jpg", "b.png", "c.bmp"}) {
     MakeFile(folder / name, kJan5, name);
   }
@@ -129,21 +131,58 @@ TEST_F(Journal, AFileWhoseOldNameIsTakenOrThatHasGoneStaysAndIsReported) {
             0);
   MakeFile(folder / "a.jpg", kJan5, "another a");
   std::filesystem::rename(folder / (kJan5Name + ".png"), folder / "moved.png");
+  const JournalRun run = RunsIn(journal)[1];
+  const std::string ofRun = "; the run of " + run.Header.Started + " in " + run.Header.Folder;
+  const std::string takenJpg = "velmora-rename: kept " + folder / (kJan5Name + ".jpg") +
+                               ": its old name " + folder / "a.jpg" + " is taken (File exists)\n";
+  const std::string waits =
+      " is not undone yet: 1 file to go back, which the next --undo tries "
+      "again\n";
 
   const CommandResult undo = RunRename(WithJournal({"--undo"}));
 
   EXPECT_EQ(undo.Status, 0);
   EXPECT_EQ(undo.Out, folder / (kJan5Name + ".bmp -> ") + folder / "c.bmp\n" +
-                          "1 moved back, 2 kept; the run of " + RunsIn(journal)[0].Header.Started +
-                          " in " + RunsIn(journal)[0].Header.Folder + " is undone\n");
+                          "1 moved back, 2 kept" + ofRun + waits);
   EXPECT_EQ(undo.Err, "velmora-rename: kept " + folder / (kJan5Name + ".png") +
-                          ": No such file or directory\n" + "velmora-rename: kept " +
-                          folder / (kJan5Name + ".jpg") + ": its old name " + folder / "a.jpg" +
-                          " is taken (File exists)\n");
+                          ": No such file or directory\n" + takenJpg);
   EXPECT_EQ(NamesIn(folder.Path()),
-            (std::vector<std::string>{kJan5Name + ".jpg", "a.jpg", "c.bmp", "moved.png"}));
+            (std::vector<std::string>{"20240105090207.jpg", kJan5Name + ".jpg", "a.jpg", "c.bmp",
+                                      "moved.png"}));
   EXPECT_EQ(ReadFile(folder / "a.jpg"), "another a");
   EXPECT_EQ(ReadFile(folder / (kJan5Name + ".jpg")), "a.jpg");
+
+  // While the name is taken, the run stays the one to undo; the file that has gone is not tried
+  // again, as nothing could bring it back.
+  const CommandResult again = RunRename(WithJournal({"--undo", "--dry-run"}));
+  EXPECT_EQ(again.Status, 0);
+  EXPECT_EQ(again.Out, "0 to move back, 1 kept" + ofRun +
+                           " would not be undone yet: 1 file could not go back (dry run)\n");
+  EXPECT_EQ(again.Err, takenJpg);
+  const CommandResult stillTaken = RunRename(WithJournal({"--undo"}));
+  EXPECT_EQ(stillTaken.Out, "0 moved back, 1 kept" + ofRun + waits);
+  EXPECT_EQ(stillTaken.Err, takenJpg);
+
+  std::filesystem::rename(folder / "a.jpg", folder / "another.jpg");
+  const CommandResult freed = RunRename(WithJournal({"--undo"}));
+  EXPECT_EQ(freed.Status, 0) << freed.Err;
+  EXPECT_EQ(freed.Out, folder / (kJan5Name + ".jpg -> ") + folder / "a.jpg\n" +
+                           "1 moved back, 0 kept" + ofRun + " is undone\n");
+  EXPECT_EQ(freed.Err, "");
+  EXPECT_EQ(ReadFile(folder / "a.jpg"), "a.jpg");
+
+  // Now the run before; then nothing.
+  const std::vector<JournalRun> runs = RunsIn(journal);
+  ASSERT_EQ(runs.size(), 5U);
+  EXPECT_FALSE(runs[0].Undone);
+  EXPECT_TRUE(runs[1].Undone);
+  for (std::size_t undoRun = 2; undoRun < 5; ++undoRun) {
+    EXPECT_EQ(runs[undoRun].Header.Kind, "undo-moves");
+    EXPECT_EQ(runs[undoRun].Undid, (std::vector<std::string>{run.Header.Id}));
+  }
+  EXPECT_EQ(RunRename(WithJournal({"--undo"})).Status, 0);
+  EXPECT_TRUE(Exists(folder / "z.jpg"));
+  EXPECT_EQ(RunRename(WithJournal({"--undo"})).Status, 1);
 }
 
 TEST_F(Journal, NoJournalAndDryRunRecordNothing) {
@@ -226,8 +265,60 @@ TEST_F(Journal, ATornLastRecordIsPassedOver) {
 
   EXPECT_EQ(undo.Status, 0) << undo.Err;
   EXPECT_NE(undo.Out.find("2 moved back, 0 kept"), std::string::npos) << undo.Out;
+  EXPECT_EQ(undo.Err, "");  // a torn last record is no news
   EXPECT_EQ(NamesIn(folder.Path()),
             (std::vector<std::string>{kJan5Name + ".bmp", "a.jpg", "b.png"}));
+}
+
+TEST_F(Journal, ADamagedLineAmidGoodOnesIsNamedAndPassedOver) {
+  for (const char* name : {"a.jpg", "b.png", "c.bmp"}) {
+    MakeFile(folder / name, kJan5, name);
+  }
+  ASSERT_EQ(RunRename(WithJournal({folder / "a.jpg", folder / "b.png", folder / "c.bmp"})).Status,
+            0);
+  // Line 3, the second move: its checksum changed by one digit.
+  const std::string text = ReadFile(journal);
+  std::size_t lineEnd = 0;
+  for (int line = 0; line < 3; ++line) {
+    lineEnd = text.find('\n', lineEnd + (line == 0 ? 0 : 1));
+  }
+  std::string damaged = text;
+  damaged[lineEnd - 1] = damaged[lineEnd - 1] == '0' ? '1' : '0';
+  testing::WriteFile(journal, damaged);
+  const std::size_t lineStart = damaged.rfind('\n', lineEnd - 1) + 1;
+  const std::string line = damaged.substr(lineStart, lineEnd - lineStart);
+  ASSERT_EQ(line.substr(0, 2), "M ");
+
+  const CommandResult undo = RunRename(WithJournal({"--undo"}));
+
+  EXPECT_EQ(undo.Status, 0) << undo.Err;
+  EXPECT_EQ(undo.Err, "velmora-rename: the journal " + journal +
+                          ": line 3 is damaged and passed over: " + line + "\n" +
+                          "velmora-rename: the journal " + journal +
+                          ": 1 line passed over, damaged or of no known shape\n");
+  EXPECT_NE(undo.Out.find("2 moved back, 0 kept"), std::string::npos) << undo.Out;
+  // The rest of the run came back; the file of the damaged line can be moved by hand.
+  EXPECT_EQ(NamesIn(folder.Path()),
+            (std::vector<std::string>{kJan5Name + ".png", "a.jpg", "c.bmp"}));
+}
+
+TEST_F(Journal, AJournalMadeCrLfSaysHowManyLinesItPassedOver) {
+  MakeFile(folder / "a.jpg", kJan5, "a");
+  MakeFile(folder / "b.png", kJan5, "b");
+  ASSERT_EQ(RunRename(WithJournal({folder / "a.jpg", folder / "b.png"})).Status, 0);
+  std::string crlf;
+  for (const char byte : ReadFile(journal)) {
+    crlf += byte == '\n' ? "\r\n" : std::string(1, byte);
+  }
+  testing::WriteFile(journal, crlf);
+
+  const CommandResult undo = RunRename(WithJournal({"--undo"}));
+
+  EXPECT_EQ(undo.Status, 1);
+  EXPECT_EQ(undo.Err, "velmora-rename: the journal " + journal +
+                          ": 3 lines passed over, damaged or of no known shape\n"
+                          "velmora-rename: nothing to undo: the journal " +
+                          journal + " holds no run that moved files and is not undone yet\n");
 }
 
 TEST_F(Journal, SuffixPassesOverAnExistingNumberedNameAndIsUndone) {
