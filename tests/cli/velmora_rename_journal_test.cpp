@@ -642,6 +642,41 @@ TEST_F(Journal, NoUndoWhileTheRunOrAnUndoOfItStillRuns) {
   EXPECT_TRUE(runs[0].Undone);
 }
 
+TEST_F(Journal, AnUndoKilledHalfWayIsTakenUpByTheNext) {
+  constexpr int kFiles = 20'000;
+  TempFolder batch{ScratchBase()};
+  const std::string list = MakeBatch(batch, kFiles);
+  ASSERT_EQ(RunRename(WithJournal({"--files-from", list})).Status, 0);
+  int out = -1;
+  const pid_t undo = StartWithPipe({"--journal", journal, "--undo"}, out);
+  ASSERT_GT(undo, 0);
+  ReadLines(out, 3'000);
+  ::kill(undo, SIGKILL);
+  ::waitpid(undo, nullptr, 0);
+  ::close(out);
+  std::vector<JournalRun> runs = RunsIn(journal);
+  ASSERT_EQ(runs.size(), 2U);
+  const auto settled = static_cast<std::size_t>(std::count_if(
+      runs[0].Moves.begin(), runs[0].Moves.end(), [](const JournalMove& m) { return m.Settled; }));
+  EXPECT_GE(settled, 3'000U);
+  EXPECT_LT(settled, static_cast<std::size_t>(kFiles));
+
+  // Only what did not go back is tried again; the one file the kill may have caught in its move
+  // is the only one that can be missing from its new name.
+  const CommandResult next = RunRename(WithJournal({"--undo"}));
+  EXPECT_EQ(next.Status, 0) << next.Err.substr(0, 2000);
+  const std::size_t shown =
+      static_cast<std::size_t>(std::count(next.Out.begin(), next.Out.end(), '\n'));
+  EXPECT_LE(shown - 1, kFiles - settled);
+  EXPECT_GE(shown - 1, kFiles - settled - 1);
+  EXPECT_EQ(next.Err.find("kept"), next.Err.rfind("kept")) << next.Err.substr(0, 2000);
+  EXPECT_NE(next.Out.find(" is undone\n"), std::string::npos);
+  ExpectBatchRestored(batch, kFiles);
+  runs = RunsIn(journal);
+  ASSERT_EQ(runs.size(), 3U);
+  EXPECT_TRUE(runs[0].Undone);
+}
+
 // The command with its journal made read-only, for a process that has given up the right to
 // write where the mode says no (root's, too).
 CommandResult UndoOnReadOnlyJournal(const std::string& journal) {
