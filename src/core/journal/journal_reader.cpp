@@ -90,6 +90,8 @@ class JournalScan {
     }
     tails_.erase(tail);
   }
+  // A good line of the chunk's run, taken into it.
+  void TakeRecord(ParsedRecord& record);
   void SettleUndoneMoves();
 
   JournalFaults* faults_;
@@ -108,6 +110,14 @@ void JournalScan::Take(std::size_t number, std::size_t offset, std::string_view 
     return;
   }
   std::vector<std::string>& fields = record->Fields;
+  // Most lines are moves of the chunk's own run, which need no look-up: a pruned journal holds
+  // millions of them.
+  if (chunkRun_ && record->Letter != 'R' && record->Letter != 'C' &&
+      runs_[*chunkRun_].Header.Id == fields[0]) {
+    DamagePending();
+    TakeRecord(*record);
+    return;
+  }
   const auto found = indexOf_.find(fields[0]);
   const bool known = found != indexOf_.end();
   if (record->Letter == 'R') {
@@ -148,19 +158,20 @@ void JournalScan::Take(std::size_t number, std::size_t offset, std::string_view 
     pending_.push_back(BadLine{number, line, true});
     return;
   }
-  if (found->second != *chunkRun_) {
-    // A good line of another run right after a bad one: the bad line was that run's C line.
-    const BadLine start = pending_.back();
-    pending_.pop_back();
-    EndChunk();
-    Damage(start);
-    chunkRun_ = found->second;
-    GoesOn(found->second);
-  } else {
-    DamagePending();
-  }
+  // A good line of another run right after a bad one: the bad line was that run's C line.
+  const BadLine start = pending_.back();
+  pending_.pop_back();
+  EndChunk();
+  Damage(start);
+  chunkRun_ = found->second;
+  GoesOn(found->second);
+  TakeRecord(*record);
+}
+
+void JournalScan::TakeRecord(ParsedRecord& record) {
+  std::vector<std::string>& fields = record.Fields;
   JournalRun& run = runs_[*chunkRun_];
-  if (record->Letter == 'U') {
+  if (record.Letter == 'U') {
     run.Undid.push_back(fields[1]);
     // An undo of an earlier version recorded no moves: its U reversed the whole run.
     const auto undone = indexOf_.find(fields[1]);
@@ -169,8 +180,8 @@ void JournalScan::Take(std::size_t number, std::size_t offset, std::string_view 
     }
     return;
   }
-  JournalMove move{std::move(fields[1]), std::move(fields[2]), record->Letter == kMovedLetter,
-                   record->Letter == kGoneLetter};
+  JournalMove move{std::move(fields[1]), std::move(fields[2]), record.Letter == kMovedLetter,
+                   record.Letter == kGoneLetter};
   move.Settled = move.Gone;
   run.Moves.push_back(std::move(move));
 }

@@ -183,7 +183,7 @@ TEST(ReadJournal, ARunIsUndoneOnceEveryMoveIsBackOrGone) {
   std::vector<JournalRun> runs = ReadJournal(renames + firstUndo);
 
   ASSERT_EQ(runs.size(), 3U);
-  const std::vector<JournalMove>& moves = runs[1].Moves;
+  const std::vector<JournalMove> moves = runs[1].Moves;  // a copy: runs is read again below
   EXPECT_FALSE(runs[1].Undone);
   EXPECT_EQ(LastRunToUndo(runs), &runs[1]);
   EXPECT_TRUE(moves[2].Settled && moves[1].Settled);
