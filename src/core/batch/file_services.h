@@ -42,6 +42,9 @@ struct MoveOutcome {
   // The move was refused because a file of the target's name exists: the one refusal that
   // another name can get past.
   bool TargetExists = false;
+  // The move was refused because nothing bears the existing name (where the system tells it):
+  // a refusal no later try gets past unless something moves a file there.
+  bool SourceMissing = false;
 };
 
 // The file system as the batch uses it. Paths are the exact bytes of the batch list's entries.
