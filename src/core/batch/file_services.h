@@ -42,6 +42,9 @@ struct MoveOutcome {
   // The move was refused because a file of the target's name exists: the one refusal that
   // another name can get past.
   bool TargetExists = false;
+  // The move was refused because nothing bears the existing name (where the system tells it):
+  // a refusal no later try gets past unless something moves a file there.
+  bool SourceMissing = false;
   // The move was refused because a folder on the way to the target does not exist, or is no
   // folder: the one refusal that making folders gets past.
   bool FolderMissing = false;

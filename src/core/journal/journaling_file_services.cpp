@@ -29,7 +29,7 @@ std::unique_ptr<OpenedFile> JournalingFileServices::OpenOutOfTurn(const std::str
 MoveOutcome JournalingFileServices::Move(const std::string& existing, const std::string& target) {
   std::string whyNot;
   if (!region_) {
-    region_ = journal_.OpenRegion(EncodeRunStart(header_), EncodeContinued(header_.Id), whyNot);
+    region_ = journal_.OpenRegion(EncodeRunStart(header_), EncodeContinued(header_.Id), 0, whyNot);
     if (!region_) {
       CannotRecord(journal_, whyNot);
     }

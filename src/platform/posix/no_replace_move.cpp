@@ -18,16 +18,20 @@ MoveOutcome Refused(int errorNumber) {
   return MoveOutcome{false, SystemErrorText(errorNumber), errorNumber == EEXIST};
 }
 
-// A move refused for want of a name: the target's folder is missing, or the file is gone. Only
-// the first is a folder on the way, and a look at the file tells which.
+bool MeansMissing(int errorNumber) {
+  return errorNumber == ENOENT || errorNumber == ENOTDIR;
+}
+
+// A move refused for a missing name may miss either name, or a folder on the way to the target:
+// a look at the existing name tells which.
 MoveOutcome RefusedAt(int errorNumber, PathAt existing) {
   MoveOutcome outcome = Refused(errorNumber);
-  if (errorNumber == ENOTDIR) {
-    outcome.FolderMissing = true;
-  } else if (errorNumber == ENOENT) {
+  if (MeansMissing(errorNumber)) {
     struct stat source {};
-    outcome.FolderMissing =
+    const bool sourceThere =
         ::fstatat(existing.Folder, existing.Name, &source, AT_SYMLINK_NOFOLLOW) == 0;
+    outcome.SourceMissing = !sourceThere && MeansMissing(errno);
+    outcome.FolderMissing = sourceThere;
   }
   return outcome;
 }
@@ -93,7 +97,9 @@ MoveOutcome ProbeMove(const std::string& existing, const std::string& target) {
   }
   struct stat source {};
   if (::lstat(existing.c_str(), &source) != 0) {
-    return Refused(errno);
+    MoveOutcome outcome = Refused(errno);
+    outcome.SourceMissing = MeansMissing(errno);
+    return outcome;
   }
   struct stat occupant {};
   if (::lstat(target.c_str(), &occupant) == 0) {
