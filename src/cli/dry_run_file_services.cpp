@@ -62,7 +62,12 @@ MoveOutcome DryRunFileServices::Copy(const std::string& existing, const std::str
   return outcome;
 }
 
-MoveOutcome DryRunFileServices::RemoveCopy(const std::string& path) {
+std::optional<FileIdentity> DryRunFileServices::IdentityOf(const std::string& path) {
+  return host_.Files().IdentityOf(path);
+}
+
+MoveOutcome DryRunFileServices::RemoveIfUnchanged(const std::string& path, const FileIdentity&) {
+  // Only a copy the run would have made comes here: it would be as made.
   taken_.erase(path);
   return MoveOutcome{true, {}};
 }

@@ -20,7 +20,8 @@ class DryRunFileServices final : public FileServices {
   std::unique_ptr<OpenedFile> OpenOutOfTurn(const std::string& path, std::string& whyNot) override;
   MoveOutcome Move(const std::string& existing, const std::string& target) override;
   MoveOutcome Copy(const std::string& existing, const std::string& target) override;
-  MoveOutcome RemoveCopy(const std::string& path) override;
+  std::optional<FileIdentity> IdentityOf(const std::string& path) override;
+  MoveOutcome RemoveIfUnchanged(const std::string& path, const FileIdentity& identity) override;
   MoveOutcome MakeFolder(const std::string& path) override;
   PathKind KindOf(const std::string& path) override;
   std::optional<bool> SameContent(const std::string& a, const std::string& b,

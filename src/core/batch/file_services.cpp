@@ -12,9 +12,19 @@ MoveOutcome FileServices::Copy(const std::string&, const std::string&) {
   return MoveOutcome{false, kNotHere};
 }
 
-MoveOutcome FileServices::RemoveCopy(const std::string&) {
+std::optional<FileIdentity> FileServices::IdentityOf(const std::string&) {
+  return std::nullopt;
+}
+
+MoveOutcome FileServices::RemoveIfUnchanged(const std::string&, const FileIdentity&) {
   return MoveOutcome{false, kNotHere};
 }
+
+bool FileServices::RemoveFolderIfEmpty(const std::string&) {
+  return false;
+}
+
+void FileServices::ClearLeftovers(const std::string&) {}
 
 MoveOutcome FileServices::MakeFolder(const std::string&) {
   return MoveOutcome{false, kNotHere};

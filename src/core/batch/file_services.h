@@ -53,6 +53,14 @@ struct MoveOutcome {
 // What stands at a path: for the folders a new name leads into.
 enum class PathKind { Missing, Folder, Other };
 
+// What tells a copy as it was made from one changed since: its size and its last-write stamp.
+struct FileIdentity {
+  std::uint64_t Size = 0;
+  std::int64_t WriteSeconds = 0;
+  std::uint32_t WriteNanoseconds = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 // The file system as the batch uses it. Paths are the exact bytes of the batch list's entries.
 class FileServices {
  public:
@@ -80,12 +88,18 @@ class FileServices {
   // file; the source is never changed. An error no later copy gets past either (the target's
   // file system is full) raises an Exception, once the partial copy is gone.
   virtual MoveOutcome Copy(const std::string& existing, const std::string& target);
-  // Removes the copy at path that this batch made, when it is still as made: a copy its group
-  // could not keep.
-  virtual MoveOutcome RemoveCopy(const std::string& path);
+  // The size and last-write stamp of the file at path; none when nothing can be read there.
+  virtual std::optional<FileIdentity> IdentityOf(const std::string& path);
+  // Removes the file at path while it still has identity: a copy its group could not keep, or
+  // one an undo takes back. Refused, changing nothing, when it has changed or is gone.
+  virtual MoveOutcome RemoveIfUnchanged(const std::string& path, const FileIdentity& identity);
   // Makes the folder path, whose parent folder exists, with the mode the system gives a new
   // folder. TargetExists when something stands there already.
   virtual MoveOutcome MakeFolder(const std::string& path);
+  // Removes the folder at path when it holds nothing; true when it is gone.
+  virtual bool RemoveFolderIfEmpty(const std::string& path);
+  // Removes what a copy toward target that was killed half way left behind, if anything.
+  virtual void ClearLeftovers(const std::string& target);
   virtual PathKind KindOf(const std::string& path);
   // Whether the files at a and b hold the same bytes (their sizes first); no value when they
   // cannot be compared, whyNot then saying why.

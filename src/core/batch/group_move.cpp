@@ -188,8 +188,15 @@ void GroupMove::MoveBack(const FileGroup& group) {
   while (moved_ > 0) {
     const std::size_t index = --moved_;
     const std::string& to = outcomes_[index].NewPath;
-    const MoveOutcome back =
-        rules_.Copy ? files_.RemoveCopy(to) : files_.Move(to, group.PathOf(index));
+    const std::string from = group.PathOf(index);
+    MoveOutcome back;
+    if (rules_.Copy) {
+      // The copy took its source's size and stamp; a copy changed since is no longer ours.
+      const std::optional<FileIdentity> identity = files_.IdentityOf(from);
+      back = identity ? files_.RemoveIfUnchanged(to, *identity) : MoveOutcome{};
+    } else {
+      back = files_.Move(to, from);
+    }
     if (back.Moved) {
       outcomes_[index].Moved = false;
     } else {

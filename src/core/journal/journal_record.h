@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/batch/file_services.h"
+
 namespace velmora {
 
 // The rename journal is text, one record a line, each line ending in the CRC-32 of what stands
@@ -62,14 +64,6 @@ inline constexpr char kCopiedLetter = 'K';
 inline constexpr char kCopyGoneLetter = 'X';
 inline constexpr char kFolderIntendedLetter = 'D';
 inline constexpr char kFolderMadeLetter = 'F';
-
-// What identifies a copy as it was made: its size and its last-write stamp.
-struct FileIdentity {
-  std::uint64_t Size = 0;
-  std::int64_t WriteSeconds = 0;
-  std::uint32_t WriteNanoseconds = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
 
 // The stamp as the journal writes it, and back; no value for text it never writes.
 std::string WrittenText(const FileIdentity& identity);

@@ -70,6 +70,12 @@ MoveOutcome MoveNoReplace(const std::string& existing, const std::string& target
 }
 
 MoveOutcome MoveNoReplaceAt(PathAt existing, PathAt target) {
+  bool crossDevice = false;
+  return MoveNoReplaceAt(existing, target, crossDevice);
+}
+
+MoveOutcome MoveNoReplaceAt(PathAt existing, PathAt target, bool& crossDevice) {
+  crossDevice = false;
   if (::renameat2(existing.Folder, existing.Name, target.Folder, target.Name, RENAME_NOREPLACE) ==
       0) {
     return MoveOutcome{true, {}};
@@ -79,8 +85,11 @@ MoveOutcome MoveNoReplaceAt(PathAt existing, PathAt target) {
   // the kernel does not know the call. The source is a regular file, so no other cause of EINVAL
   // (a folder moved into itself) applies.
   if (error == EINVAL || error == ENOSYS) {
-    return LinkThenUnlinkAt(existing, target);
+    MoveOutcome outcome = LinkThenUnlinkAt(existing, target);
+    crossDevice = !outcome.Moved && errno == EXDEV;
+    return outcome;
   }
+  crossDevice = error == EXDEV;
   return RefusedAt(error, existing);
 }
 
@@ -91,7 +100,8 @@ MoveOutcome MoveByLinkThenUnlink(const std::string& existing, const std::string&
   return LinkThenUnlinkAt(PathAt{AT_FDCWD, existing.c_str()}, PathAt{AT_FDCWD, target.c_str()});
 }
 
-MoveOutcome ProbeMove(const std::string& existing, const std::string& target) {
+MoveOutcome ProbeMove(const std::string& existing, const std::string& target,
+                      bool acrossFileSystems) {
   if (!IsCPath(existing) || !IsCPath(target)) {
     return Refused(EINVAL);
   }
@@ -124,7 +134,7 @@ MoveOutcome ProbeMove(const std::string& existing, const std::string& target) {
   if (::faccessat(AT_FDCWD, folderPath.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
     return Refused(errno);
   }
-  if (folder.st_dev != source.st_dev) {
+  if (folder.st_dev != source.st_dev && !acrossFileSystems) {
     return Refused(EXDEV);
   }
   return MoveOutcome{true, {}};

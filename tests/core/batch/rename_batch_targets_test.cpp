@@ -137,22 +137,35 @@ TEST_F(TargetsOnFiles, IntoAnotherFolderAndNeverTakenUpAgain) {
 }
 
 TEST_F(TargetsOnFiles, SameBytesUnderTheNameMakeADuplicateNeverNumbered) {
+  // An import of two shots of one second, then the same import again: the second copies nothing.
   settings.Pattern = "yyyymmdd_hhnnss";
   settings.Duplicates = true;
   settings.OnCollision = CollisionChoice::Suffix;
-  testing::WriteFile(folder / "20240105_090307.jpg", "same bytes");
-  MakeFile(folder / "a.jpg", kJan5, "same bytes");
-  MakeFile(folder / "b.jpg", kJan5, "other bytes");  // a collision: numbered
-  MakeFile(folder / "c.jpg", kJan5, "other bytes");  // the same bytes as what b took: a duplicate
+  settings.Copy = true;
+  std::filesystem::create_directory(folder / "card");
+  std::filesystem::create_directory(folder / "library");
+  settings.TargetFolder = folder / "library/";
+  MakeFile(folder / "card/a.jpg", kJan5, "first shot");
+  MakeFile(folder / "card/b.jpg", kJan5, "second shot");
+  testing::WriteFile(folder / "library/20240105_090307-2.jpg", "second shot, as another took it");
 
-  const BatchSummary summary = Run({folder / "a.jpg", folder / "b.jpg", folder / "c.jpg"});
+  const BatchSummary first = Run({folder / "card/a.jpg", folder / "card/b.jpg"});
+  ASSERT_EQ(first.Renamed, 2U);
+  observer.events.clear();
+  const BatchSummary second = Run({folder / "card/a.jpg", folder / "card/b.jpg"});
 
+  const std::string library = folder / "library/20240105_090307";
   EXPECT_EQ(observer.events,
             (std::vector<Event>{
-                {"kept", folder / "a.jpg", "a duplicate of " + folder / "20240105_090307.jpg"},
-                {"renamed", folder / "b.jpg", folder / "20240105_090307-1.jpg"},
-                {"kept", folder / "c.jpg", "a duplicate of " + folder / "20240105_090307-1.jpg"}}));
-  EXPECT_EQ(summary.Kept, 2U);
+                {"kept", folder / "card/a.jpg", "a duplicate of " + library + ".jpg"},
+                {"kept", folder / "card/b.jpg", "a duplicate of " + library + "-1.jpg"}}));
+  EXPECT_EQ(second.Renamed, 0U);
+  EXPECT_EQ(NamesIn(folder / "library"),
+            (std::vector<std::string>{"20240105_090307-1.jpg", "20240105_090307-2.jpg",
+                                      "20240105_090307.jpg"}));
+  // A taken name with other bytes is a collision: numbered, never replaced.
+  EXPECT_EQ(ReadFile(library + "-2.jpg"), "second shot, as another took it");
+  EXPECT_EQ(NamesIn(folder / "card"), (std::vector<std::string>{"a.jpg", "b.jpg"}));
 }
 
 }  // namespace
