@@ -185,11 +185,6 @@ MoveOutcome PosixFileServices::Move(const std::string& existing, const std::stri
   return outcome;
 }
 
-void PosixFileServices::MoveAcrossFileSystems(Notice notice) {
-  acrossFileSystems_ = true;
-  notice_ = std::move(notice);
-}
-
 MoveOutcome PosixFileServices::MoveAcross(posix::PathAt from, posix::PathAt to,
                                           const std::string& existing, const std::string& target) {
   posix::CopyOutcome copy = posix::CopyNoReplace(from, to);

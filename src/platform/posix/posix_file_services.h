@@ -67,7 +67,8 @@ class PosixFileServices final : public FileServices {
   // its copy is durable, in rounds of many files (SyncRound); the rest of the batch goes on
   // meanwhile, and the batch's end makes the last round durable. Without it, as for the window, a
   // move between file systems is refused as rename(2) refuses it.
-  void MoveAcrossFileSystems(Notice notice);
+  void MoveAcrossFileSystems() { acrossFileSystems_ = true; }
+  void TellNotices(Notice notice) { notice_ = std::move(notice); }
 
  private:
   // The file at path, taken from the thread ahead when it is the next entry (inTurn).
