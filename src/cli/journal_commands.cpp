@@ -169,8 +169,6 @@ int UndoLastRun(const CommandOptions& options, HostServices& host, std::ostream&
     }
     const UndoRecord record{*region, header.Id};
     summary = UndoRun(*run, host.Files(), &report, &record);
-    // Files copied back to another file system are made durable, and only then let go of there.
-    host.Files().EndBatch();
     if (!summary.Stopped.empty()) {
       err << kProgram << ": the journal " << journal->Name()
           << " cannot record the next move back (" << summary.Stopped

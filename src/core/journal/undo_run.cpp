@@ -144,6 +144,8 @@ UndoSummary UndoRun(const JournalRun& run, FileServices& files, UndoObserver* ob
       observer->Kept(move->NewPath, reason);
     }
   }
+  // Files moved back to another file system leave their copies here only once durable there.
+  files.EndBatch();
   if (summary.Stopped.empty()) {
     for (const std::string* folder : folders) {
       files.RemoveFolderIfEmpty(*folder);

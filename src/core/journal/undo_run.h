@@ -49,8 +49,10 @@ std::size_t UndoRecordBytes(const JournalRun& run, std::string_view undoRunId);
 // now. A file whose old name holds the same bytes was copied to another file system by a run
 // that ended before it removed the source: its copy is removed instead. Each copy the run made
 // is removed while it is still as it was made (its size and last-write stamp); a copy changed
-// since stays, and is told of. What a copy killed half way left behind goes too. Last, the
-// folders the run made are removed where they are empty again, the deepest first. With record, each move back is in the journal before it is made, and confirmed after (or
+// since stays, and is told of. What a copy killed half way left behind goes too. Then the file
+// services are told that the undo's batch is over (a move back to another file system lets go
+// of its copy only then), and last the folders the run made are removed where they are empty
+// again, the deepest first. With record, each move back is in the journal before it is made, and confirmed after (or
 // marked gone when nothing stood at the new name); a refused move is taken back out, so a later
 // undo tries it again. When the journal cannot take a record the move is not made and the undo
 // stops there, saying why in Stopped.

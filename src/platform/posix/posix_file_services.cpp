@@ -40,6 +40,21 @@ bool MayRunOnTwoProcessors() {
   return ::sched_getaffinity(0, sizeof processors, &processors) == 0 && CPU_COUNT(&processors) >= 2;
 }
 
+// A copy refused without a word of why its target could not be made: a folder on the way is
+// missing, or is no folder, when the target's folder is not there to hold it.
+void TellMissingFolder(MoveOutcome& outcome, const std::string& target) {
+  if (outcome.Moved || outcome.TargetExists) {
+    return;
+  }
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".")
+                             : slash == 0               ? std::string("/")
+                                                        : target.substr(0, slash);
+  struct stat info {};
+  outcome.FolderMissing = ::stat(folder.c_str(), &info) != 0 ? errno == ENOENT || errno == ENOTDIR
+                                                             : !S_ISDIR(info.st_mode);
+}
+
 // The C library reads the zone first, so that the cache reads the one it reads.
 posix::LocalTimeCache ZoneAsTheLibraryReadsIt() {
   ::tzset();
@@ -273,6 +288,7 @@ MoveOutcome PosixFileServices::Copy(const std::string& existing, const std::stri
                     "), so nothing more is copied");
   }
   MoveOutcome outcome = copy.Result;
+  TellMissingFolder(outcome, target);
   // Made durable in rounds as moved files are, so that a write error is still told.
   round_.AddCopy(std::move(copy));
   if (round_.Due()) {
