@@ -188,7 +188,7 @@ MoveOutcome PosixFileServices::Move(const std::string& existing, const std::stri
   }
   posix::PathAt from{};
   posix::PathAt to{};
-  folder_.FindMove(existing, target, from, to);
+  FindMove(existing, target, from, to);
   bool crossDevice = false;
   MoveOutcome outcome = posix::MoveNoReplaceAt(from, to, crossDevice);
   if (crossDevice && acrossFileSystems_) {
@@ -281,7 +281,7 @@ MoveOutcome PosixFileServices::Copy(const std::string& existing, const std::stri
   }
   posix::PathAt from{};
   posix::PathAt to{};
-  folder_.FindMove(existing, target, from, to);
+  FindMove(existing, target, from, to);
   posix::CopyOutcome copy = posix::CopyNoReplace(from, to);
   if (copy.StopBatch) {
     throw Exception("cannot copy " + existing + " to " + target + " (" + copy.Result.WhyNot +
@@ -373,6 +373,18 @@ PathKind PosixFileServices::KindOf(const std::string& path) {
   return S_ISDIR(info.st_mode) ? PathKind::Folder : PathKind::Other;
 }
 
+void PosixFileServices::FindMove(const std::string& existing, const std::string& target,
+                                 posix::PathAt& from, posix::PathAt& to) {
+  folder_.FindMove(existing, target, from, to);
+  // A target in another folder (a library, dated folders) is found below a folder of its own,
+  // held while the targets stay in it. A folder that cannot be opened (not made yet) leaves the
+  // whole path, which the move then refuses as the whole path's lookup would.
+  int error = 0;
+  if (to.Folder == AT_FDCWD && !targetFolder_.Find(target, to, error)) {
+    to = posix::PathAt{AT_FDCWD, target.c_str()};
+  }
+}
+
 void PosixFileServices::EndBatch() {
   // The batch's end may come from an error on its way out: the last round is told, not raised.
   FlushRound(false);
@@ -380,6 +392,7 @@ void PosixFileServices::EndBatch() {
   lastOpenedPath_.clear();
   HeldLocksLetGo();
   folder_.Release();
+  targetFolder_.Release();
 }
 
 void PosixFileServices::BeginBatch(const BatchList& list) {

@@ -79,6 +79,9 @@ class PosixFileServices final : public FileServices {
   int OpenAndLock(posix::PathAt file, const struct statx& stamps, std::string& whyNot);
   // Closes the descriptors that hold this batch's locks past their moves; false when none were.
   bool HeldLocksLetGo();
+  // Where a move or a copy finds its two names.
+  void FindMove(const std::string& existing, const std::string& target, posix::PathAt& from,
+                posix::PathAt& to);
   // A move between file systems: the copy, and the source's removal left to the round.
   MoveOutcome MoveAcross(posix::PathAt from, posix::PathAt to, const std::string& existing,
                          const std::string& target);
@@ -91,6 +94,7 @@ class PosixFileServices final : public FileServices {
 
   posix::LocalTimeCache localTime_;
   posix::HeldFolder folder_;
+  posix::HeldFolder targetFolder_;  // of targets outside the held folder
   std::optional<posix::DescriptorPile> pile_;  // for LockHold::ThroughMove
   // The file last handed out, for the moves that follow; kept while files are opened ahead.
   std::string lastOpenedPath_;
