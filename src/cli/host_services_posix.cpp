@@ -1,9 +1,9 @@
 #include <unistd.h>
 
 #include "cli/host_services.h"
-#include "platform/exiv2/exiv2_photo_date_service.h"
 #include "platform/icu/icu_era_text_service.h"
 #include "platform/icu/icu_locale_source.h"
+#include "platform/media/media_date_service.h"
 #include "platform/posix/journal_location.h"
 #include "platform/posix/mapped_journal_file.h"
 #include "platform/posix/posix_file_services.h"
@@ -24,9 +24,10 @@ class PosixHostServices final : public HostServices {
   PathSyntax Syntax() const override { return kPosixPathSyntax; }
   FolderWalker* Folders() override { return &folders_; }
   PhotoDateService* PhotoDates() override {
-    // exiv2 is set up only for a batch that asks for dates taken.
+    // Only a batch that asks for dates taken sets up their readers, and each reader waits for
+    // the first file that needs it.
     if (!photos_) {
-      photos_ = std::make_unique<Exiv2PhotoDateService>();
+      photos_ = std::make_unique<MediaDateService>();
     }
     return photos_.get();
   }
@@ -55,7 +56,7 @@ class PosixHostServices final : public HostServices {
   IcuLocaleSource locale_;
   IcuEraTextService eras_;
   PosixFolderWalker folders_;
-  std::unique_ptr<Exiv2PhotoDateService> photos_;
+  std::unique_ptr<MediaDateService> photos_;
 };
 
 }  // namespace
