@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/ffmpeg/libav_library.h"
+#include "platform/ffmpeg/video_container.h"
 #include "platform/ffmpeg/video_date_text.h"
 #include "platform/posix/c_path.h"
 #include "platform/posix/system_error_text.h"
@@ -31,11 +32,10 @@ constexpr char kCreationTime[] = "creation_time";
 constexpr char kAviDate[] = "date";
 
 // The demuxers allowed to parse a file: ISO base media and QuickTime, Matroska and WebM, AVI.
-// libavformat matches each name of a demuxer ("mov,mp4,m4a,3gp,3g2,mj2") against the list.
+// libavformat matches each name of a demuxer ("mov,mp4,m4a,3gp,3g2,mj2") against the list, for
+// the one the reader picks and for any a demuxer would open inside it.
 constexpr char kDemuxers[] = "mov,mp4,3gp,matroska,webm,avi";
 
-// The three containers are told by their first bytes, so the probe looks at no more than this.
-constexpr int kProbeBytes = 4096;
 // libavformat's buffer: a small clip comes in one read.
 constexpr int kIoBufferBytes = 16384;
 
@@ -106,19 +106,6 @@ int RefuseOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**
   return AVERROR(EPERM);
 }
 
-bool IsAllowedDemuxer(std::string_view names) {
-  const std::string_view allowed[] = {"mov", "mp4", "3gp", "matroska", "webm", "avi"};
-  while (!names.empty()) {
-    const std::size_t comma = names.find(',');
-    const std::string_view name = names.substr(0, comma);
-    if (std::find(std::begin(allowed), std::end(allowed), name) != std::end(allowed)) {
-      return true;
-    }
-    names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
-  }
-  return false;
-}
-
 std::string Quoted(std::string_view text) {
   // Built by appending: GCC 12 at -O3 sees a false overlap in "'" + std::string (-Wrestrict).
   std::string quoted;
@@ -160,15 +147,6 @@ class OpenedVideo {
     return true;
   }
 
-  // The demuxer whose probe claims the file; null when none does.
-  const AVInputFormat* Probe() {
-    const AVInputFormat* format = nullptr;
-    if (av_.ProbeInputBuffer(io_, &format, "", nullptr, 0, kProbeBytes) < 0) {
-      return nullptr;
-    }
-    return format;
-  }
-
   // Reads the header with format; a libavformat error code when it cannot, else 0.
   int Open(const AVInputFormat* format) {
     AVFormatContext* context = av_.AllocContext();
@@ -206,6 +184,22 @@ class OpenedVideo {
   AVIOContext* io_ = nullptr;
   AVFormatContext* context_ = nullptr;
 };
+
+// The demuxer of a container, looked up once for the process; null for none.
+const AVInputFormat* DemuxerFor(const ffmpeg::LibavCalls& av, ffmpeg::VideoContainer container) {
+  using ffmpeg::VideoContainer;
+  static const AVInputFormat* const demuxers[] = {
+      nullptr,
+      av.FindInputFormat(ffmpeg::DemuxerOf(VideoContainer::QuickTime)),
+      av.FindInputFormat(ffmpeg::DemuxerOf(VideoContainer::Matroska)),
+      av.FindInputFormat(ffmpeg::DemuxerOf(VideoContainer::Avi)),
+  };
+  static_assert(static_cast<int>(VideoContainer::None) == 0 &&
+                static_cast<int>(VideoContainer::QuickTime) == 1 &&
+                static_cast<int>(VideoContainer::Matroska) == 2 &&
+                static_cast<int>(VideoContainer::Avi) == 3);
+  return demuxers[static_cast<int>(container)];
+}
 
 // A count of bytes in the largest binary unit that counts it whole: "16 MiB", "8 KiB".
 std::string BytesText(std::uint64_t bytes) {
@@ -322,6 +316,22 @@ std::optional<LocalStampFields> FfmpegVideoDateService::TakenAtDescriptor(int de
     whyNot = S_ISDIR(info.st_mode) ? posix::SystemErrorText(EISDIR) : std::string(kNotRegular);
     return std::nullopt;
   }
+  // The container is told by its first bytes (ContainerOf says why not by libavformat's probe).
+  char head[ffmpeg::kContainerHeadBytes] = {};
+  ssize_t got = -1;
+  do {
+    got = ::pread(descriptor, head, sizeof head, 0);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    whyNot = posix::SystemErrorText(errno);
+    return std::nullopt;
+  }
+  const ffmpeg::VideoContainer container =
+      ffmpeg::ContainerOf(std::string_view(head, static_cast<std::size_t>(got)));
+  if (container == ffmpeg::VideoContainer::None) {
+    whyNot = kNotAVideo;
+    return std::nullopt;
+  }
   const ffmpeg::LibavCalls* av = ffmpeg::Libav(whyNot);
   if (av == nullptr) {
     return std::nullopt;
@@ -353,14 +363,14 @@ std::optional<LocalStampFields> FfmpegVideoDateService::TakenAtDescriptor(int de
     whyNot = posix::SystemErrorText(ENOMEM);
     return std::nullopt;
   }
-  const AVInputFormat* format = video.Probe();
-  if (format == nullptr || !IsAllowedDemuxer(format->name)) {
-    whyNot = failure(kNotAVideo);
+  const AVInputFormat* format = DemuxerFor(*av, container);
+  if (format == nullptr) {
+    whyNot =
+        "libavformat cannot be used: it has no demuxer " + Quoted(ffmpeg::DemuxerOf(container));
     return std::nullopt;
   }
-  const std::string_view demuxer = format->name;
-  const bool matroska = demuxer.find("matroska") != std::string_view::npos;
-  const bool avi = demuxer == "avi";
+  const bool matroska = container == ffmpeg::VideoContainer::Matroska;
+  const bool avi = container == ffmpeg::VideoContainer::Avi;
   if (const int error = video.Open(format); error < 0) {
     whyNot = failure(std::string(kUnreadableHeader) + ": " + ErrorText(*av, error));
     return std::nullopt;

@@ -48,19 +48,18 @@ bool LoadLibav(const char* library, LibavCalls& calls, std::string& whyNot) {
   // A lookup through the handle searches libavformat and then the libraries it links, so the
   // calls of libavutil are found through it too, in the very libavutil it uses.
   LibavCalls loaded;
-  const bool complete =
-      Resolve(handle, "avformat_alloc_context", loaded.AllocContext, whyNot) &&
-      Resolve(handle, "avformat_open_input", loaded.OpenInput, whyNot) &&
-      Resolve(handle, "avformat_close_input", loaded.CloseInput, whyNot) &&
-      Resolve(handle, "av_probe_input_buffer2", loaded.ProbeInputBuffer, whyNot) &&
-      Resolve(handle, "avio_alloc_context", loaded.AllocIoContext, whyNot) &&
-      Resolve(handle, "avio_context_free", loaded.FreeIoContext, whyNot) &&
-      Resolve(handle, "av_malloc", loaded.Malloc, whyNot) &&
-      Resolve(handle, "av_freep", loaded.FreeAndClear, whyNot) &&
-      Resolve(handle, "av_strdup", loaded.DuplicateText, whyNot) &&
-      Resolve(handle, "av_dict_get", loaded.DictionaryGet, whyNot) &&
-      Resolve(handle, "av_log_set_callback", loaded.SetLogCallback, whyNot) &&
-      Resolve(handle, "av_strerror", loaded.ErrorText, whyNot);
+  const bool complete = Resolve(handle, "avformat_alloc_context", loaded.AllocContext, whyNot) &&
+                        Resolve(handle, "avformat_open_input", loaded.OpenInput, whyNot) &&
+                        Resolve(handle, "avformat_close_input", loaded.CloseInput, whyNot) &&
+                        Resolve(handle, "av_find_input_format", loaded.FindInputFormat, whyNot) &&
+                        Resolve(handle, "avio_alloc_context", loaded.AllocIoContext, whyNot) &&
+                        Resolve(handle, "avio_context_free", loaded.FreeIoContext, whyNot) &&
+                        Resolve(handle, "av_malloc", loaded.Malloc, whyNot) &&
+                        Resolve(handle, "av_freep", loaded.FreeAndClear, whyNot) &&
+                        Resolve(handle, "av_strdup", loaded.DuplicateText, whyNot) &&
+                        Resolve(handle, "av_dict_get", loaded.DictionaryGet, whyNot) &&
+                        Resolve(handle, "av_log_set_callback", loaded.SetLogCallback, whyNot) &&
+                        Resolve(handle, "av_strerror", loaded.ErrorText, whyNot);
   if (!complete) {
     return false;
   }

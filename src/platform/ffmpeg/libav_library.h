@@ -19,7 +19,7 @@ struct LibavCalls {
   decltype(&::avformat_alloc_context) AllocContext = nullptr;
   decltype(&::avformat_open_input) OpenInput = nullptr;
   decltype(&::avformat_close_input) CloseInput = nullptr;
-  decltype(&::av_probe_input_buffer2) ProbeInputBuffer = nullptr;
+  decltype(&::av_find_input_format) FindInputFormat = nullptr;
   decltype(&::avio_alloc_context) AllocIoContext = nullptr;
   decltype(&::avio_context_free) FreeIoContext = nullptr;
   decltype(&::av_malloc) Malloc = nullptr;

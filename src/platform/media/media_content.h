@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/ffmpeg/video_container.h"
+
 namespace velmora::media {
 
 // Which reader a file's date goes to, told by its content, never by its name.
@@ -12,15 +14,12 @@ enum class MediaContent {
 };
 
 // The bytes ContentOf looks at: the first box's size, type and brand.
-inline constexpr std::size_t kContentHeadBytes = 12;
+inline constexpr std::size_t kContentHeadBytes = ffmpeg::kContainerHeadBytes;
 
-// The reader for a file whose first bytes are head (fewer when the file is shorter):
-// - an ISO base media file (its first box "ftyp") goes by its major brand: the picture brands
-//   (HEIF and its sequences, AVIF, Canon's CR3) to exiv2, every other brand to the videos;
-// - a QuickTime movie without "ftyp", whose first atom is a movie's (moov, mdat, wide, free,
-//   skip, pnot), to the videos;
-// - Matroska and WebM (the EBML magic 1A 45 DF A3), and RIFF files of form "AVI ", to the videos;
-// - anything else to exiv2, which tells its formats apart and gives the reason for the rest.
+// The reader for a file whose first bytes are head (fewer when the file is shorter): a container
+// the video reader takes (ffmpeg::ContainerOf) goes to the videos, except an ISO base media file
+// of a picture brand (HEIF and its sequences, AVIF, Canon's CR3), which stays with exiv2; so does
+// anything else, since exiv2 tells its formats apart and gives the reason for the rest.
 MediaContent ContentOf(std::string_view head);
 
 }  // namespace velmora::media
