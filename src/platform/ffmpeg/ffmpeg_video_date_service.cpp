@@ -153,7 +153,10 @@ class OpenedVideo {
     if (context == nullptr) {
       return AVERROR(ENOMEM);
     }
+    // CUSTOM_IO at once, not only when avformat_open_input sets it: a context closed before that
+    // would otherwise close the I/O context too, which is ours to free.
     context->pb = io_;
+    context->flags |= AVFMT_FLAG_CUSTOM_IO;
     context->io_open = RefuseOpen;
     // IGNIDX: the mov demuxer stops at the end of the movie header instead of reading every
     // fragment after it. find_stream_info's limits (probesize, max_analyze_duration, NOBUFFER)
