@@ -59,11 +59,13 @@ bool LoadLibav(const char* library, LibavCalls& calls, std::string& whyNot) {
                         Resolve(handle, "av_strdup", loaded.DuplicateText, whyNot) &&
                         Resolve(handle, "av_dict_get", loaded.DictionaryGet, whyNot) &&
                         Resolve(handle, "av_log_set_callback", loaded.SetLogCallback, whyNot) &&
+                        Resolve(handle, "av_max_alloc", loaded.SetMaxAllocation, whyNot) &&
                         Resolve(handle, "av_strerror", loaded.ErrorText, whyNot);
   if (!complete) {
     return false;
   }
   loaded.SetLogCallback(DiscardLogMessage);
+  loaded.SetMaxAllocation(kMaxAllocation);
   calls = loaded;
   return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 extern "C" {
@@ -27,6 +28,7 @@ struct LibavCalls {
   decltype(&::av_strdup) DuplicateText = nullptr;
   decltype(&::av_dict_get) DictionaryGet = nullptr;
   decltype(&::av_log_set_callback) SetLogCallback = nullptr;
+  decltype(&::av_max_alloc) SetMaxAllocation = nullptr;
   decltype(&::av_strerror) ErrorText = nullptr;
 };
 
@@ -34,9 +36,16 @@ struct LibavCalls {
 // the command starts: with the codecs it pulls in, it is some 130 shared libraries, which would
 // make every start of the command about ten times slower, also where no video is ever met. The
 // library is the one of the major version the headers are of, and stays loaded for the life of
-// the process; its log is silenced before any other call. Null when it cannot be loaded; whyNot
+// the process; its log is silenced and its allocations bounded (kMaxAllocation) before any other
+// call. Null when it cannot be loaded; whyNot
 // then says why, the same each time. Safe to call from any thread.
 const LibavCalls* Libav(std::string& whyNot);
+
+// The largest block libavformat may allocate at once. Its tables grow with the header they come
+// from, up to some six bytes for one of the header's (an index entry for a sample's size) within
+// the reader's 16 MiB budget; a hostile header that claims a count of hundreds of millions gets
+// an error instead of gigabytes zeroed. libavutil's own bound is 2 GiB.
+inline constexpr std::size_t kMaxAllocation = std::size_t{128} << 20;
 
 namespace detail {
 

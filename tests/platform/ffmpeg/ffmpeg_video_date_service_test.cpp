@@ -338,6 +338,32 @@ TEST_F(FfmpegVideoDateServiceTest, AMovieHeaderLongerThanTheBudgetIsAReason) {
   EXPECT_EQ(whyNot, "its header takes more than the 8 KiB velmora reads of a video");
 }
 
+TEST_F(FfmpegVideoDateServiceTest, AHeaderThatClaimsAHugeTableIsRefusedItsMemory) {
+  // The keys of the phone's metadata (moov/udta/meta/keys) claim 64 million entries: libavformat
+  // would zero half a gigabyte for them, and free each one, before it finds them missing.
+  std::string bytes = ReadFile(Video("phone.mov"));
+  const auto child = [&](std::size_t parent, std::size_t header, const char* type) {
+    const std::size_t begin = parent + header;
+    return testing::detail::FindBox(bytes, begin,
+                                    parent + testing::detail::BigEndian32(bytes, parent), type);
+  };
+  const std::size_t moov = testing::detail::FindBox(bytes, 0, bytes.size(), "moov");
+  ASSERT_NE(moov, std::string::npos);
+  const std::size_t udta = child(moov, 8, "udta");
+  ASSERT_NE(udta, std::string::npos);
+  const std::size_t meta = child(udta, 8, "meta");
+  ASSERT_NE(meta, std::string::npos);
+  const std::size_t keys = child(meta, 12, "keys");  // meta is a full box: version and flags
+  ASSERT_NE(keys, std::string::npos);
+  bytes.replace(keys + 12, 4, std::string("\x04\0\0\0", 4));
+  WriteFile(folder / "greedy.mov", bytes);
+
+  FfmpegVideoDateService videos;
+  std::string whyNot;
+  EXPECT_FALSE(videos.TakenAt(folder / "greedy.mov", whyNot));
+  EXPECT_EQ(whyNot, "its header cannot be read: Cannot allocate memory");
+}
+
 TEST_F(FfmpegVideoDateServiceTest, ReadsThroughADescriptorItIsGiven) {
   const ZoneScope zone("Europe/Berlin");
   FfmpegVideoDateService videos;
