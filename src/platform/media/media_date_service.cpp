@@ -65,11 +65,10 @@ std::optional<LocalStampFields> MediaDateService::TakenAt(const std::string& pat
     // The very file looked at: a name swapped meanwhile changes nothing.
     return videos_->TakenAtDescriptor(file.Get(), whyNot);
   }
-  // exiv2's reader opens the file by its name again and checks it as this one was checked.
   if (!photos_) {
     photos_ = std::make_unique<Exiv2PhotoDateService>();
   }
-  return photos_->TakenAt(path, whyNot);
+  return photos_->TakenAtDescriptor(file.Get(), path, whyNot);
 }
 
 }  // namespace velmora
