@@ -15,14 +15,14 @@ _velmora_rename()
             COMPREPLY=($(compgen -W "keep suffix" -- "$cur"))
             return
             ;;
-        --pattern | --extensions | --at)
+        --pattern | --extensions | --sidecars | --at)
             return
             ;;
     esac
     $split && return
 
     if [[ $cur == -* ]]; then
-        local options="--created --modified --taken --pattern= --extensions= --dry-run
+        local options="--created --modified --taken --pattern= --extensions= --sidecars= -p --pair --dry-run
             --on-collision= --journal= --no-journal --undo --files-from= --null -r --recursive
             --at= -h --help --version"
         COMPREPLY=($(compgen -W "$options" -- "$cur"))

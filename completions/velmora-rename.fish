@@ -7,6 +7,8 @@ complete -c velmora-rename -l modified -d 'Name after the last-write stamp (the 
 complete -c velmora-rename -l taken -d 'Name after the date the photo was taken (Exif, XMP)'
 complete -c velmora-rename -l pattern -x -d 'The date-time pattern (default yyyymmddhhnnss)'
 complete -c velmora-rename -l extensions -x -d 'The extensions to rename, comma-separated (default bmp,jpg,png)'
+complete -c velmora-rename -l sidecars -x -d 'The extensions of the sidecars that follow their file'
+complete -c velmora-rename -s p -l pair -d 'Files of a folder that share a stem take one name'
 complete -c velmora-rename -l dry-run -d 'Show what would be renamed and change nothing'
 complete -c velmora-rename -l on-collision -x -a 'keep suffix' -d 'What becomes of a file whose new name is taken'
 complete -c velmora-rename -l journal -r -F -d 'Keep the journal in FILE'

@@ -11,7 +11,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const std::vector<velmora::JournalRun> runs = velmora::ReadJournal(text);
+  velmora::JournalFaults faults;
+  const std::vector<velmora::JournalRun> runs = velmora::ReadJournal(text, &faults);
+  // Every damaged line is a line passed over, and lies within the text.
+  if (faults.Damaged.size() > faults.Rejected) {
+    std::abort();
+  }
+  for (const velmora::DamagedLine& line : faults.Damaged) {
+    if (line.Number == 0 || line.Text.empty() || line.Text.size() > size) {
+      std::abort();
+    }
+  }
   static_cast<void>(velmora::LastRunToUndo(runs));
   for (const velmora::JournalRun& run : runs) {
     const std::vector<velmora::JournalRun> again = velmora::ReadJournal(velmora::EncodeRun(run));
@@ -22,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < run.Moves.size(); ++i) {
       if (again[0].Moves[i].OldPath != run.Moves[i].OldPath ||
           again[0].Moves[i].NewPath != run.Moves[i].NewPath ||
-          again[0].Moves[i].Confirmed != run.Moves[i].Confirmed) {
+          again[0].Moves[i].Confirmed != run.Moves[i].Confirmed ||
+          again[0].Moves[i].Gone != run.Moves[i].Gone) {
         std::abort();
       }
     }

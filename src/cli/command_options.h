@@ -16,10 +16,23 @@ enum class CommandMode {
   Version,  // --version
 };
 
+// The sidecars that follow their file unless --sidecars says otherwise: the XMP of photo
+// editors, the AAE of a phone's edits, a camera's THM thumbnail and LRV low-resolution video, the
+// edit files of RawTherapee (pp3) and DxO (dop).
+inline const std::vector<std::string> kDefaultSidecars = {"xmp", "XMP", "aae", "AAE", "thm",
+                                                          "THM", "lrv", "LRV", "pp3", "dop"};
+
+// The command's batch, before its options: the window's, with sidecars.
+inline BatchSettings CommandBatchSettings() {
+  BatchSettings settings;
+  settings.Sidecars = kDefaultSidecars;
+  return settings;
+}
+
 // The command line, understood.
 struct CommandOptions {
   CommandMode Mode = CommandMode::Rename;
-  BatchSettings Settings;
+  BatchSettings Settings = CommandBatchSettings();
   bool DryRun = false;
   bool Taken = false;              // --taken: name after the date taken, not a file-system stamp
   bool Recursive = false;          // -r: a folder given joins the batch with the files below it

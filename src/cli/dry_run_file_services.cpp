@@ -18,6 +18,15 @@ std::unique_ptr<OpenedFile> DryRunFileServices::OpenExclusive(const std::string&
   return host_.Files().OpenExclusive(path, whyNot);
 }
 
+std::unique_ptr<OpenedFile> DryRunFileServices::OpenOutOfTurn(const std::string& path,
+                                                              std::string& whyNot) {
+  if (freed_.count(path) != 0) {
+    whyNot = kMovedEarlier;
+    return nullptr;
+  }
+  return host_.Files().OpenOutOfTurn(path, whyNot);
+}
+
 MoveOutcome DryRunFileServices::Move(const std::string& existing, const std::string& target) {
   if (taken_.count(target) != 0) {
     return MoveOutcome{false, kTakenEarlier, true};

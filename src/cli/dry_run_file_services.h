@@ -16,6 +16,7 @@ class DryRunFileServices final : public FileServices {
   explicit DryRunFileServices(HostServices& host) : host_(host) {}
 
   std::unique_ptr<OpenedFile> OpenExclusive(const std::string& path, std::string& whyNot) override;
+  std::unique_ptr<OpenedFile> OpenOutOfTurn(const std::string& path, std::string& whyNot) override;
   MoveOutcome Move(const std::string& existing, const std::string& target) override;
   void BeginBatch(const BatchList& list) override { host_.Files().BeginBatch(list); }
   void EndBatch() override { host_.Files().EndBatch(); }

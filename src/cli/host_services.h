@@ -1,9 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "cli/command_build.h"
 #include "core/batch/file_services.h"
+#include "core/batch/folder_entries.h"
 #include "core/batch/folder_walker.h"
 #include "core/batch/photo_date_service.h"
 #include "core/journal/journal_file.h"
@@ -27,6 +31,8 @@ class HostServices {
   // The walk for --recursive, and the dates taken for --taken; null where this build has none.
   virtual FolderWalker* Folders() = 0;
   virtual PhotoDateService* PhotoDates() = 0;
+  // The names in the folders, for sidecars and pairs.
+  virtual FolderEntries& FolderNames() = 0;
   // The journal at file, or the host's own when file is empty. forRename: for a run that renames,
   // so the file is opened for writing at once (made when missing, with the folders of the host's
   // own). Null when this build keeps no journal (whyNot empty) or when it cannot be opened
@@ -35,6 +41,20 @@ class HostServices {
                                                    std::string& whyNot) = 0;
   // Whether standard error is a terminal, where progress can be redrawn in place.
   virtual bool ErrorStreamIsTerminal() const = 0;
+  // Which build this is, for the options it lacks.
+  virtual CommandBuild Build() const = 0;
+
+  // Reads the file at path, or standard input, from its start to its end, handing its bytes to
+  // piece as they come (in pieces of any size). False as soon as it cannot be opened or a read
+  // fails, whyNot then in the system's own words; the pieces handed so far are not taken back.
+  using PieceSink = std::function<void(std::string_view)>;
+  virtual bool ReadWholeFile(const std::string& path, const PieceSink& piece,
+                             std::string& whyNot) = 0;
+  virtual bool ReadStandardInput(const PieceSink& piece, std::string& whyNot) = 0;
+  // One of the program's own texts (resource_strings.h: UTF-8 in the Linux build, the ANSI code
+  // page in the Windows build) in the character set of the locale the command runs under, for
+  // its output. Never for a path or a name, which are bytes and are written as they are.
+  virtual std::string EncodeOwnText(std::string_view text) = 0;
 };
 
 std::unique_ptr<HostServices> MakeHostServices();

@@ -1,4 +1,13 @@
+#include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <strings.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <vector>
 
 #include "cli/host_services.h"
 #include "platform/icu/icu_era_text_service.h"
@@ -7,11 +16,109 @@
 #include "platform/posix/journal_location.h"
 #include "platform/posix/mapped_journal_file.h"
 #include "platform/posix/posix_file_services.h"
+#include "platform/posix/posix_folder_entries.h"
 #include "platform/posix/posix_folder_walker.h"
+#include "platform/posix/system_error_text.h"
+#include "platform/posix/unique_descriptor.h"
 
 namespace velmora::cli {
 
 namespace {
+
+// A list is read in pieces of this size, so that a list of a million paths never sits in memory
+// twice, once as read and once packed.
+constexpr std::size_t kListPiece = 64 * 1024;
+
+bool ReadToEnd(int descriptor, const HostServices::PieceSink& piece, std::string& whyNot) {
+  std::vector<char> buffer(kListPiece);
+  while (true) {
+    const ssize_t got = ::read(descriptor, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      whyNot = posix::SystemErrorText(errno);
+      return false;
+    }
+    if (got == 0) {
+      return true;
+    }
+    piece(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+  }
+}
+
+// Writes the program's UTF-8 texts in the character set of the LC_CTYPE locale the environment
+// names (LC_ALL, else LC_CTYPE, else LANG), the one the ICU locale source writes the pattern's
+// names in, so that a line the command writes holds one character set. The locale is looked up
+// with newlocale, not set with setlocale: the process's own locale stays "C", so the system's
+// texts (strerror) and every library's number formats stay as they were.
+class OwnTextEncoder {
+ public:
+  OwnTextEncoder() {
+    locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (locale == static_cast<locale_t>(nullptr)) {
+      return;  // a locale never generated: the C library runs it as "C"
+    }
+    const std::string codeset = ::nl_langinfo_l(CODESET, locale);
+    ::freelocale(locale);
+    // The C and POSIX locales name ASCII, which holds none of the texts. They are no choice of a
+    // user's but the default of scripts, services and containers, whose output is read on UTF-8
+    // terminals and in UTF-8 logs; the ICU locale source takes them as UTF-8 for the same reason.
+    if (codeset == "ANSI_X3.4-1968" || ::strcasecmp(codeset.c_str(), "UTF-8") == 0) {
+      return;
+    }
+    // A character the set lacks (kana in Big5) becomes the C library's transliteration, at worst
+    // "?": the user chose the set, and a line in it must stay valid text in it.
+    converter_ = ::iconv_open((codeset + "//TRANSLIT").c_str(), "UTF-8");
+    converts_ = converter_ != reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1));
+  }
+  ~OwnTextEncoder() {
+    if (converts_) {
+      ::iconv_close(converter_);
+    }
+  }
+  OwnTextEncoder(const OwnTextEncoder&) = delete;
+  OwnTextEncoder& operator=(const OwnTextEncoder&) = delete;
+
+  std::string Encode(std::string_view text) {
+    if (!converts_) {
+      return std::string(text);
+    }
+    constexpr std::size_t kFailed = static_cast<std::size_t>(-1);
+    ::iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+    std::string encoded(text.size() * 2 + 16, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    std::size_t done = 0;
+    // The call without input writes the shift back to the initial state that a stateful set
+    // (ISO-2022-JP) ends a text with.
+    bool withInput = true;
+    while (true) {
+      char* out = encoded.data() + done;
+      std::size_t outLeft = encoded.size() - done;
+      const std::size_t result = withInput ? ::iconv(converter_, &in, &inLeft, &out, &outLeft)
+                                           : ::iconv(converter_, nullptr, nullptr, &out, &outLeft);
+      done = static_cast<std::size_t>(out - encoded.data());
+      if (result == kFailed && errno == E2BIG) {
+        encoded.resize(encoded.size() * 2);
+        continue;
+      }
+      if (result == kFailed) {
+        return std::string(text);  // not UTF-8 after all: the bytes as they are, rather than none
+      }
+      if (!withInput) {
+        break;
+      }
+      withInput = false;
+    }
+    encoded.resize(done);
+    return encoded;
+  }
+
+ private:
+  iconv_t converter_{};
+  bool converts_ = false;
+};
 
 class PosixHostServices final : public HostServices {
  public:
@@ -31,6 +138,7 @@ class PosixHostServices final : public HostServices {
     }
     return photos_.get();
   }
+  FolderEntries& FolderNames() override { return folderNames_; }
   std::unique_ptr<JournalFile> OpenJournal(const std::string& file, bool forRename,
                                            std::string& whyNot) override {
     std::string path = file;
@@ -48,6 +156,27 @@ class PosixHostServices final : public HostServices {
     return journal;
   }
   bool ErrorStreamIsTerminal() const override { return ::isatty(STDERR_FILENO) == 1; }
+  CommandBuild Build() const override { return CommandBuild::Posix; }
+  bool ReadWholeFile(const std::string& path, const PieceSink& piece,
+                     std::string& whyNot) override {
+    // No O_NONBLOCK: a list may well be a pipe (bash's <(find ...)) that is still being written.
+    const posix::UniqueDescriptor file(::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    if (file.Get() < 0) {
+      whyNot = posix::SystemErrorText(errno);
+      return false;
+    }
+    return ReadToEnd(file.Get(), piece, whyNot);
+  }
+  bool ReadStandardInput(const PieceSink& piece, std::string& whyNot) override {
+    return ReadToEnd(STDIN_FILENO, piece, whyNot);
+  }
+  std::string EncodeOwnText(std::string_view text) override {
+    // The locale is looked at only by a run that has a text of its own to write.
+    if (!encoder_) {
+      encoder_ = std::make_unique<OwnTextEncoder>();
+    }
+    return encoder_->Encode(text);
+  }
 
  private:
   // A terminal tool runs batches of thousands: each lock lasts past its file's move, and the
@@ -56,7 +185,9 @@ class PosixHostServices final : public HostServices {
   IcuLocaleSource locale_;
   IcuEraTextService eras_;
   PosixFolderWalker folders_;
+  PosixFolderEntries folderNames_;
   std::unique_ptr<MediaDateService> photos_;
+  std::unique_ptr<OwnTextEncoder> encoder_;
 };
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include <windows.h>
 
+#include <vector>
+
 #include "cli/host_services.h"
 #include "platform/win32/system_error_text.h"
 #include "platform/win32/win32_era_text_service.h"
 #include "platform/win32/win32_file_services.h"
+#include "platform/win32/win32_folder_entries.h"
 #include "platform/win32/win32_locale_source.h"
 
 namespace velmora::cli {
@@ -12,6 +15,29 @@ namespace {
 
 MoveOutcome Refused(DWORD code) {
   return MoveOutcome{false, win32::SystemErrorText(code), code == ERROR_ALREADY_EXISTS};
+}
+
+// A list is read in pieces of this size, so that a long list never sits in memory twice.
+constexpr DWORD kListPiece = 64 * 1024;
+
+bool ReadToEnd(HANDLE file, const HostServices::PieceSink& piece, std::string& whyNot) {
+  std::vector<char> buffer(kListPiece);
+  while (true) {
+    DWORD got = 0;
+    if (!ReadFile(file, buffer.data(), kListPiece, &got, nullptr)) {
+      const DWORD code = GetLastError();
+      // A pipe whose writer is done ends this way rather than with a read of 0 bytes.
+      if (code == ERROR_BROKEN_PIPE) {
+        return true;
+      }
+      whyNot = win32::SystemErrorText(code);
+      return false;
+    }
+    if (got == 0) {
+      return true;
+    }
+    piece(std::string_view(buffer.data(), got));
+  }
 }
 
 class Win32HostServices final : public HostServices {
@@ -51,6 +77,7 @@ class Win32HostServices final : public HostServices {
   // No exiv2 is built for Windows, and the walk is not written over the Windows calls yet.
   FolderWalker* Folders() override { return nullptr; }
   PhotoDateService* PhotoDates() override { return nullptr; }
+  FolderEntries& FolderNames() override { return folderNames_; }
 
   // The journal and --undo are the Linux command's; here every run renames without a record.
   std::unique_ptr<JournalFile> OpenJournal(const std::string&, bool, std::string&) override {
@@ -62,10 +89,34 @@ class Win32HostServices final : public HostServices {
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
   }
 
+  CommandBuild Build() const override { return CommandBuild::Windows; }
+  bool ReadWholeFile(const std::string& path, const PieceSink& piece,
+                     std::string& whyNot) override {
+    // A folder is refused here already (access denied): CreateFileA opens one only when asked
+    // for backup semantics.
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      whyNot = win32::SystemErrorText(GetLastError());
+      return false;
+    }
+    const bool read = ReadToEnd(file, piece, whyNot);
+    CloseHandle(file);
+    return read;
+  }
+  bool ReadStandardInput(const PieceSink& piece, std::string& whyNot) override {
+    return ReadToEnd(GetStdHandle(STD_INPUT_HANDLE), piece, whyNot);
+  }
+
+  // The texts are compiled into the bytes of the code page the program is built for (cp932), as
+  // the window shows them; the command writes them as they are, as it always did.
+  std::string EncodeOwnText(std::string_view text) override { return std::string(text); }
+
  private:
   win32::Win32FileServices files_;
   win32::Win32LocaleSource locale_;
   win32::Win32EraTextService eras_;
+  win32::Win32FolderEntries folderNames_;
 };
 
 }  // namespace

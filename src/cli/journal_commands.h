@@ -16,8 +16,10 @@ namespace velmora::cli {
 bool OpenRenameJournal(const CommandOptions& options, HostServices& host, std::ostream& err,
                        std::unique_ptr<JournalFile>& journal, int& status);
 
-// --undo: moves the files of the journal's last run that is not undone back to their old names
-// and marks the run as undone, or, with --dry-run, shows what it would move.
+// --undo: moves the files of the journal's last run that is not undone back to their old names,
+// each recorded in the undo's own run before it moves, or, with --dry-run, shows what it would
+// move. A run whose files did not all go back stays to undo. Nothing moves while the run (or an
+// undo of it) still writes, nor when the journal cannot take the undo's records.
 int UndoLastRun(const CommandOptions& options, HostServices& host, std::ostream& out,
                 std::ostream& err);
 

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + 1, argv + argc);
   const auto host = velmora::cli::MakeHostServices();
-  const int status = velmora::cli::RunCommand(args, *host, std::cin, std::cout, std::cerr);
+  const int status = velmora::cli::RunCommand(args, *host, std::cout, std::cerr);
   std::cout.flush();
   return status;
 }

@@ -1,16 +1,34 @@
 #include "cli/path_list.h"
 
-#include <string>
-
 namespace velmora::cli {
 
-void AppendPathList(std::istream& in, char separator, PackedBatchList& list) {
-  std::string path;
-  while (std::getline(in, path, separator)) {
-    if (!path.empty()) {
-      list.Append(path);
-    }
+void PathListReader::Append(std::string_view path) {
+  if (!path.empty()) {
+    list_.Append(path);
   }
+}
+
+void PathListReader::Take(std::string_view piece) {
+  // piece holds, in order: the rest of the pending path, whole paths, the start of the next one.
+  std::size_t end = piece.find(separator_);
+  if (end == std::string_view::npos) {
+    pending_.append(piece);
+    return;
+  }
+  pending_.append(piece.substr(0, end));
+  Append(pending_);
+  pending_.clear();
+  std::size_t start = end + 1;
+  while ((end = piece.find(separator_, start)) != std::string_view::npos) {
+    Append(piece.substr(start, end - start));
+    start = end + 1;
+  }
+  pending_.assign(piece.substr(start));
+}
+
+void PathListReader::End() {
+  Append(pending_);
+  pending_.clear();
 }
 
 }  // namespace velmora::cli

@@ -15,9 +15,13 @@ constexpr std::size_t kOutPiece = 64 * 1024;
 
 }  // namespace
 
-ReportObserver::ReportObserver(std::ostream& out, std::ostream& err, std::size_t total,
-                               bool errIsTerminal)
-    : out_(out), err_(err), total_(total), showProgress_(errIsTerminal && total >= kProgressFrom) {
+ReportObserver::ReportObserver(std::ostream& out, std::ostream& err, const OwnTexts& texts,
+                               std::size_t total, bool errIsTerminal)
+    : out_(out),
+      err_(err),
+      texts_(texts),
+      total_(total),
+      showProgress_(errIsTerminal && total >= kProgressFrom) {
   outLines_.reserve(kOutPiece + 512);
 }
 
@@ -38,7 +42,6 @@ void ReportObserver::Renamed(const std::string& path, const std::string& newPath
   if (outLines_.size() >= kOutPiece) {
     WriteOut();
   }
-  AfterEntry();
 }
 
 void ReportObserver::Kept(const std::string& path, const std::string& reason) {
@@ -48,14 +51,16 @@ void ReportObserver::Kept(const std::string& path, const std::string& reason) {
     progressShown_ = false;
   }
   // Standard error writes every insertion at once; the line goes as one piece.
-  errLine_.assign("velmora-rename: kept ").append(path).append(": ").append(reason).push_back('\n');
+  errLine_.assign("velmora-rename: kept ").append(path).append(": ");
+  const std::size_t reasonStart = errLine_.size();
+  errLine_.append(reason);
+  texts_.Encode(errLine_, reasonStart);
+  errLine_.push_back('\n');
   err_.write(errLine_.data(), static_cast<std::streamsize>(errLine_.size()));
-  AfterEntry();
 }
 
 void ReportObserver::PassedOver(const std::string&) {
   ++summary_.PassedOver;
-  AfterEntry();
 }
 
 void ReportObserver::EndProgress() {
@@ -66,8 +71,9 @@ void ReportObserver::EndProgress() {
   }
 }
 
-void ReportObserver::AfterEntry() {
-  if (!showProgress_ || Handled() % kProgressStep != 0) {
+void ReportObserver::EntryHandled() {
+  ++handled_;
+  if (!showProgress_ || handled_ % kProgressStep != 0) {
     return;
   }
   // The renamed lines on out may go to the same terminal: they are flushed first, so the

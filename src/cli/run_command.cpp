@@ -1,14 +1,17 @@
 #include "cli/run_command.h"
 
-#include <fstream>
+#include <optional>
 #include <variant>
 
 #include "cli/dry_run_file_services.h"
 #include "cli/journal_commands.h"
 #include "cli/local_date_time_text.h"
+#include "cli/own_texts.h"
 #include "cli/parse_command_line.h"
 #include "cli/path_list.h"
 #include "cli/report_observer.h"
+#include "core/batch/stamp_convert_error.h"
+#include "core/batch/stamp_fields_text.h"
 #include "core/datetime/date_serial.h"
 #include "core/errors/exception.h"
 #include "core/journal/journaling_file_services.h"
@@ -31,8 +34,8 @@ int Usage(std::ostream& err, const std::string& problem) {
   return kExitUsage;
 }
 
-int FormatAt(const CommandOptions& options, const NamingContext& naming, std::ostream& out,
-             std::ostream& err) {
+int FormatAt(const CommandOptions& options, const NamingContext& naming, const OwnTexts& texts,
+             std::ostream& out, std::ostream& err) {
   const std::optional<LocalDateTimeFields> fields = ParseLocalDateTime(options.At);
   if (!fields) {
     return Usage(err, "--at wants \"YYYY-MM-DD hh:mm:ss\" or \"YYYY-MM-DD hh:mm:ss.zzz\", not '" +
@@ -44,9 +47,21 @@ int FormatAt(const CommandOptions& options, const NamingContext& naming, std::os
     out << FormatDateSerial(options.Settings.Pattern, value, naming) << '\n';
     return kExitDone;
   } catch (const Exception& error) {
-    err << error.Message() << '\n';
+    err << kProgram << ": --at '" << options.At << "': " << texts.Encoded(error.Message()) << '\n';
     return kExitBatchError;
   }
+}
+
+const char* StampName(FileStamp stamp) {
+  switch (stamp) {
+    case FileStamp::Creation:
+      return "creation";
+    case FileStamp::LastWrite:
+      return "last-write";
+    case FileStamp::LastAccess:
+      return "last-access";
+  }
+  return "";
 }
 
 // Takes what a walk finds into the batch list; a folder it cannot read is named on err.
@@ -76,8 +91,9 @@ PackedBatchList Walked(const PackedBatchList& paths, FolderWalker& folders, std:
   return list;
 }
 
-// The batch list of the command: the FILE arguments, then the paths of each list.
-std::optional<PackedBatchList> CollectPaths(const CommandOptions& options, std::istream& in,
+// The batch list of the command: the FILE arguments, then the paths of each list. Every list is
+// read to its end before any file is looked at, so a list that fails part way renames nothing.
+std::optional<PackedBatchList> CollectPaths(const CommandOptions& options, HostServices& host,
                                             std::ostream& err) {
   PackedBatchList list;
   for (const std::string& file : options.Files) {
@@ -85,22 +101,24 @@ std::optional<PackedBatchList> CollectPaths(const CommandOptions& options, std::
   }
   const char separator = options.NulSeparated ? '\0' : '\n';
   for (const std::string& listFile : options.ListFiles) {
-    if (listFile == "-") {
-      AppendPathList(in, separator, list);
-      continue;
-    }
-    std::ifstream file(listFile, std::ios::binary);
-    if (!file) {
-      Usage(err, "cannot read the list '" + listFile + "'");
+    PathListReader reader(separator, list);
+    const HostServices::PieceSink piece = [&reader](std::string_view bytes) { reader.Take(bytes); };
+    std::string whyNot;
+    const bool standardInput = listFile == "-";
+    if (!(standardInput ? host.ReadStandardInput(piece, whyNot)
+                        : host.ReadWholeFile(listFile, piece, whyNot))) {
+      Usage(err, (standardInput ? std::string("cannot read the list from standard input")
+                                : "cannot read the list '" + listFile + "'") +
+                     ": " + whyNot);
       return std::nullopt;
     }
-    AppendPathList(file, separator, list);
+    reader.End();
   }
   return list;
 }
 
 int Rename(const CommandOptions& options, HostServices& host, const NamingContext& naming,
-           std::istream& in, std::ostream& out, std::ostream& err) {
+           const OwnTexts& texts, std::ostream& out, std::ostream& err) {
   // What this build cannot do is refused before any file is looked at.
   PhotoDateService* photos = options.Taken ? host.PhotoDates() : nullptr;
   if (options.Taken && photos == nullptr) {
@@ -110,7 +128,7 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
   if (options.Recursive && folders == nullptr) {
     return Usage(err, "--recursive is not available in this build");
   }
-  std::optional<PackedBatchList> list = CollectPaths(options, in, err);
+  std::optional<PackedBatchList> list = CollectPaths(options, host, err);
   if (!list) {
     return kExitUsage;
   }
@@ -130,18 +148,32 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
   FileServices& files = options.DryRun ? static_cast<FileServices&>(dryRun)
                         : journaling   ? static_cast<FileServices&>(*journaling)
                                        : host.Files();
-  ReportObserver report(out, err, list->Count(), host.ErrorStreamIsTerminal());
+  ReportObserver report(out, err, texts, list->Count(), host.ErrorStreamIsTerminal());
 
+  // What ended the batch, when something did: the error's own text last, as the window shows it,
+  // and for a stamp, before it, the file, which stamp it is and what it holds.
+  std::optional<std::string> stopped;
   try {
-    RunRenameBatch(*list, options.Settings, files, naming, host.Syntax(), &report, photos);
+    RunRenameBatch(*list, options.Settings, BatchServices{files, photos, &host.FolderNames()},
+                   naming, host.Syntax(), &report);
+  } catch (const StampConvertError& error) {
+    stopped = list->Entry(report.Handled()) + ": its " + StampName(error.Stamp()) + " stamp, " +
+              StampFieldsText(error.Fields()) +
+              ", is no valid date and time: " + texts.Encoded(error.Message());
   } catch (const Exception& error) {
-    report.EndProgress();
-    err << kProgram << ": the batch stopped at " << list->Entry(report.Handled())
-        << "; the files before it keep their new names\n"
-        << error.Message() << '\n';
-    status = kExitBatchError;
+    stopped = texts.Encoded(error.Message());
   }
   report.EndProgress();
+  if (stopped) {
+    const char* before = options.DryRun ? "nothing was renamed (dry run)"
+                         : report.Summary().Renamed == 0
+                             ? "nothing was renamed"
+                             : "the files before it keep their new names";
+    err << kProgram << ": " << *stopped << '\n'
+        << kProgram << ": the batch stopped at " << list->Entry(report.Handled()) << "; " << before
+        << '\n';
+    status = kExitBatchError;
+  }
   const BatchSummary& summary = report.Summary();
   out << summary.Renamed << (options.DryRun ? " to rename, " : " renamed, ") << summary.Kept
       << " kept, " << summary.PassedOver << " passed over" << (options.DryRun ? " (dry run)" : "")
@@ -151,9 +183,9 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
 
 }  // namespace
 
-int RunCommand(const std::vector<std::string>& args, HostServices& host, std::istream& in,
-               std::ostream& out, std::ostream& err) {
-  const std::variant<CommandOptions, UsageError> parsed = ParseCommandLine(args);
+int RunCommand(const std::vector<std::string>& args, HostServices& host, std::ostream& out,
+               std::ostream& err) {
+  const std::variant<CommandOptions, UsageError> parsed = ParseCommandLine(args, host.Build());
   if (const UsageError* usage = std::get_if<UsageError>(&parsed)) {
     return Usage(err, usage->Problem);
   }
@@ -175,10 +207,11 @@ int RunCommand(const std::vector<std::string>& args, HostServices& host, std::is
   RegionalValues regional(host.Locale(), host.Eras());
   regional.Load();
   const NamingContext naming = regional.Context();
+  const OwnTexts texts(host);
   if (options.Mode == CommandMode::Format) {
-    return FormatAt(options, naming, out, err);
+    return FormatAt(options, naming, texts, out, err);
   }
-  return Rename(options, host, naming, in, out, err);
+  return Rename(options, host, naming, texts, out, err);
 }
 
 }  // namespace velmora::cli

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,9 +14,9 @@ enum ExitStatus : int {
   kExitUsage = 2,       // the command line was not understood, or a list could not be read
 };
 
-// The whole command: args are the arguments after the program's name, in is the standard
-// input (for --files-from -), out and err the standard output and error.
-int RunCommand(const std::vector<std::string>& args, HostServices& host, std::istream& in,
-               std::ostream& out, std::ostream& err);
+// The whole command: args are the arguments after the program's name, out and err the standard
+// output and error. A list on standard input (--files-from -) is read through host.
+int RunCommand(const std::vector<std::string>& args, HostServices& host, std::ostream& out,
+               std::ostream& err);
 
 }  // namespace velmora::cli

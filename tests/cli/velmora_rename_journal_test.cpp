@@ -1,16 +1,22 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "command_runner.h"
 #include "core/journal/journal_reader.h"
+#include "file_access.h"
 #include "platform/posix/test_files.h"
 
 // The journal and --undo of the real velmora-rename, on real files. Every test names its journal
@@ -117,11 +123,13 @@ TEST_F(Journal, ASecondUndoTakesTheRunBefore) {
   const std::vector<JournalRun> runs = RunsIn(journal);
   ASSERT_EQ(runs.size(), 4U);  // two renames, two undos
   EXPECT_TRUE(runs[0].Undone && runs[1].Undone);
-  EXPECT_EQ(runs[2].Header.Kind, "undo");
+  EXPECT_EQ(runs[2].Header.Kind, "undo-moves");
   EXPECT_EQ(runs[2].Undid, (std::vector<std::string>{runs[1].Header.Id}));
 }
 
-TEST_F(Journal, AFileWhoseOldNameIsTakenOrThatHasGoneStaysAndIsReported) {
+TEST_F(Journal, AFileWhoseOldNameIsTakenStaysToUndoUntilTheNameIsFree) {
+  MakeFile(folder / "z.jpg", kJan5 - 60, "z");  // a run before, which waits its turn
+  ASSERT_EQ(RunRename(WithJournal({folder / "z.jpg"})).Status, 0);
   for (const char* name : {"a.jpg", "b.png", "c.bmp"}) {
     MakeFile(folder / name, kJan5, name);
   }
@@ -129,21 +137,58 @@ TEST_F(Journal, AFileWhoseOldNameIsTakenOrThatHasGoneStaysAndIsReported) {
             0);
   MakeFile(folder / "a.jpg", kJan5, "another a");
   std::filesystem::rename(folder / (kJan5Name + ".png"), folder / "moved.png");
+  const JournalRun run = RunsIn(journal)[1];
+  const std::string ofRun = "; the run of " + run.Header.Started + " in " + run.Header.Folder;
+  const std::string takenJpg = "velmora-rename: kept " + folder / (kJan5Name + ".jpg") +
+                               ": its old name " + folder / "a.jpg" + " is taken (File exists)\n";
+  const std::string waits =
+      " is not undone yet: 1 file to go back, which the next --undo tries "
+      "again\n";
 
   const CommandResult undo = RunRename(WithJournal({"--undo"}));
 
   EXPECT_EQ(undo.Status, 0);
   EXPECT_EQ(undo.Out, folder / (kJan5Name + ".bmp -> ") + folder / "c.bmp\n" +
-                          "1 moved back, 2 kept; the run of " + RunsIn(journal)[0].Header.Started +
-                          " in " + RunsIn(journal)[0].Header.Folder + " is undone\n");
+                          "1 moved back, 2 kept" + ofRun + waits);
   EXPECT_EQ(undo.Err, "velmora-rename: kept " + folder / (kJan5Name + ".png") +
-                          ": No such file or directory\n" + "velmora-rename: kept " +
-                          folder / (kJan5Name + ".jpg") + ": its old name " + folder / "a.jpg" +
-                          " is taken (File exists)\n");
+                          ": No such file or directory\n" + takenJpg);
   EXPECT_EQ(NamesIn(folder.Path()),
-            (std::vector<std::string>{kJan5Name + ".jpg", "a.jpg", "c.bmp", "moved.png"}));
+            (std::vector<std::string>{"20240105090207.jpg", kJan5Name + ".jpg", "a.jpg", "c.bmp",
+                                      "moved.png"}));
   EXPECT_EQ(ReadFile(folder / "a.jpg"), "another a");
   EXPECT_EQ(ReadFile(folder / (kJan5Name + ".jpg")), "a.jpg");
+
+  // While the name is taken, the run stays the one to undo; the file that has gone is not tried
+  // again, as nothing could bring it back.
+  const CommandResult again = RunRename(WithJournal({"--undo", "--dry-run"}));
+  EXPECT_EQ(again.Status, 0);
+  EXPECT_EQ(again.Out, "0 to move back, 1 kept" + ofRun +
+                           " would not be undone yet: 1 file could not go back (dry run)\n");
+  EXPECT_EQ(again.Err, takenJpg);
+  const CommandResult stillTaken = RunRename(WithJournal({"--undo"}));
+  EXPECT_EQ(stillTaken.Out, "0 moved back, 1 kept" + ofRun + waits);
+  EXPECT_EQ(stillTaken.Err, takenJpg);
+
+  std::filesystem::rename(folder / "a.jpg", folder / "another.jpg");
+  const CommandResult freed = RunRename(WithJournal({"--undo"}));
+  EXPECT_EQ(freed.Status, 0) << freed.Err;
+  EXPECT_EQ(freed.Out, folder / (kJan5Name + ".jpg -> ") + folder / "a.jpg\n" +
+                           "1 moved back, 0 kept" + ofRun + " is undone\n");
+  EXPECT_EQ(freed.Err, "");
+  EXPECT_EQ(ReadFile(folder / "a.jpg"), "a.jpg");
+
+  // Now the run before; then nothing.
+  const std::vector<JournalRun> runs = RunsIn(journal);
+  ASSERT_EQ(runs.size(), 5U);
+  EXPECT_FALSE(runs[0].Undone);
+  EXPECT_TRUE(runs[1].Undone);
+  for (std::size_t undoRun = 2; undoRun < 5; ++undoRun) {
+    EXPECT_EQ(runs[undoRun].Header.Kind, "undo-moves");
+    EXPECT_EQ(runs[undoRun].Undid, (std::vector<std::string>{run.Header.Id}));
+  }
+  EXPECT_EQ(RunRename(WithJournal({"--undo"})).Status, 0);
+  EXPECT_TRUE(Exists(folder / "z.jpg"));
+  EXPECT_EQ(RunRename(WithJournal({"--undo"})).Status, 1);
 }
 
 TEST_F(Journal, NoJournalAndDryRunRecordNothing) {
@@ -226,8 +271,60 @@ TEST_F(Journal, ATornLastRecordIsPassedOver) {
 
   EXPECT_EQ(undo.Status, 0) << undo.Err;
   EXPECT_NE(undo.Out.find("2 moved back, 0 kept"), std::string::npos) << undo.Out;
+  EXPECT_EQ(undo.Err, "");  // a torn last record is no news
   EXPECT_EQ(NamesIn(folder.Path()),
             (std::vector<std::string>{kJan5Name + ".bmp", "a.jpg", "b.png"}));
+}
+
+TEST_F(Journal, ADamagedLineAmidGoodOnesIsNamedAndPassedOver) {
+  for (const char* name : {"a.jpg", "b.png", "c.bmp"}) {
+    MakeFile(folder / name, kJan5, name);
+  }
+  ASSERT_EQ(RunRename(WithJournal({folder / "a.jpg", folder / "b.png", folder / "c.bmp"})).Status,
+            0);
+  // Line 3, the second move: its checksum changed by one digit.
+  const std::string text = ReadFile(journal);
+  std::size_t lineEnd = 0;
+  for (int line = 0; line < 3; ++line) {
+    lineEnd = text.find('\n', lineEnd + (line == 0 ? 0 : 1));
+  }
+  std::string damaged = text;
+  damaged[lineEnd - 1] = damaged[lineEnd - 1] == '0' ? '1' : '0';
+  testing::WriteFile(journal, damaged);
+  const std::size_t lineStart = damaged.rfind('\n', lineEnd - 1) + 1;
+  const std::string line = damaged.substr(lineStart, lineEnd - lineStart);
+  ASSERT_EQ(line.substr(0, 2), "M ");
+
+  const CommandResult undo = RunRename(WithJournal({"--undo"}));
+
+  EXPECT_EQ(undo.Status, 0) << undo.Err;
+  EXPECT_EQ(undo.Err, "velmora-rename: the journal " + journal +
+                          ": line 3 is damaged and passed over: " + line + "\n" +
+                          "velmora-rename: the journal " + journal +
+                          ": 1 line passed over, damaged or of no known shape\n");
+  EXPECT_NE(undo.Out.find("2 moved back, 0 kept"), std::string::npos) << undo.Out;
+  // The rest of the run came back; the file of the damaged line can be moved by hand.
+  EXPECT_EQ(NamesIn(folder.Path()),
+            (std::vector<std::string>{kJan5Name + ".png", "a.jpg", "c.bmp"}));
+}
+
+TEST_F(Journal, AJournalMadeCrLfSaysHowManyLinesItPassedOver) {
+  MakeFile(folder / "a.jpg", kJan5, "a");
+  MakeFile(folder / "b.png", kJan5, "b");
+  ASSERT_EQ(RunRename(WithJournal({folder / "a.jpg", folder / "b.png"})).Status, 0);
+  std::string crlf;
+  for (const char byte : ReadFile(journal)) {
+    crlf += byte == '\n' ? "\r\n" : std::string(1, byte);
+  }
+  testing::WriteFile(journal, crlf);
+
+  const CommandResult undo = RunRename(WithJournal({"--undo"}));
+
+  EXPECT_EQ(undo.Status, 1);
+  EXPECT_EQ(undo.Err, "velmora-rename: the journal " + journal +
+                          ": 3 lines passed over, damaged or of no known shape\n"
+                          "velmora-rename: nothing to undo: the journal " +
+                          journal + " holds no run that moved files and is not undone yet\n");
 }
 
 TEST_F(Journal, SuffixPassesOverAnExistingNumberedNameAndIsUndone) {
@@ -479,6 +576,241 @@ TEST_F(Journal, AFullJournalStopsTheBatchBeforeAMoveItCannotRecord) {
   const CommandResult undo = RunRename(WithJournal({"--undo"}));
   EXPECT_EQ(undo.Status, 0) << undo.Err;
   ExpectBatchRestored(batch, kFiles);
+}
+
+// Reads out until at least lines lines have come, or to its end when lines is 0.
+void ReadLines(int out, std::size_t lines) {
+  std::size_t seen = 0;
+  char buffer[65536];
+  while (lines == 0 || seen < lines) {
+    const ssize_t got = ::read(out, buffer, sizeof buffer);
+    if (got <= 0) {
+      return;
+    }
+    seen += static_cast<std::size_t>(std::count(buffer, buffer + got, '\n'));
+  }
+}
+
+TEST_F(Journal, NoUndoWhileTheRunOrAnUndoOfItStillRuns) {
+  constexpr int kFiles = 20'000;
+  TempFolder batch{ScratchBase()};
+  const std::string list = MakeBatch(batch, kFiles);
+  int out = -1;
+  const pid_t run = StartWithPipe({"--journal", journal, "--files-from", list}, out);
+  ASSERT_GT(run, 0);
+  // The run has moved files, and its output is no longer read: it waits on the full pipe with its
+  // journal open, as a run of 150,000 files is at work for a while.
+  ReadLines(out, 100);
+  std::vector<JournalRun> runs = RunsIn(journal);
+  ASSERT_EQ(runs.size(), 1U);
+  EXPECT_EQ(runs[0].Header.Process, std::to_string(run));
+  const std::string named =
+      "the last run, of " + runs[0].Header.Started + " in " + runs[0].Header.Folder;
+
+  for (const bool dryRun : {true, false}) {
+    const CommandResult undo =
+        RunRename(WithJournal(dryRun ? std::vector<std::string>{"--undo", "--dry-run"}
+                                     : std::vector<std::string>{"--undo"}));
+    EXPECT_EQ(undo.Status, 1);
+    EXPECT_EQ(undo.Out, "");
+    EXPECT_EQ(undo.Err, "velmora-rename: " + named + " (process " + std::to_string(run) +
+                            "), is still running; nothing is moved back\n");
+  }
+  ReadLines(out, 0);
+  ::close(out);
+  EXPECT_EQ(testing::StatusOf(run), 0);
+  // The run renamed every file, and no undo is recorded: nothing went back while it ran.
+  EXPECT_EQ(RunsIn(journal).size(), 1U);
+  for (int i = 0; i < kFiles; ++i) {
+    ASSERT_FALSE(Exists(batch / BatchFileName(i))) << i;
+  }
+
+  // An undo held the same way, and a second undo meanwhile.
+  const pid_t undo = StartWithPipe({"--journal", journal, "--undo"}, out);
+  ASSERT_GT(undo, 0);
+  ReadLines(out, 100);
+  const CommandResult second = RunRename(WithJournal({"--undo"}));
+  EXPECT_EQ(second.Status, 1);
+  EXPECT_EQ(second.Err, "velmora-rename: an undo of " + named + ", is still running (process " +
+                            std::to_string(undo) + "); nothing is moved back\n");
+  ReadLines(out, 0);
+  ::close(out);
+  EXPECT_EQ(testing::StatusOf(undo), 0);
+  ExpectBatchRestored(batch, kFiles);
+  runs = RunsIn(journal);
+  ASSERT_EQ(runs.size(), 2U);
+  EXPECT_TRUE(runs[0].Undone);
+}
+
+TEST_F(Journal, AnUndoKilledHalfWayIsTakenUpByTheNext) {
+  constexpr int kFiles = 20'000;
+  TempFolder batch{ScratchBase()};
+  const std::string list = MakeBatch(batch, kFiles);
+  ASSERT_EQ(RunRename(WithJournal({"--files-from", list})).Status, 0);
+  int out = -1;
+  const pid_t undo = StartWithPipe({"--journal", journal, "--undo"}, out);
+  ASSERT_GT(undo, 0);
+  ReadLines(out, 3'000);
+  ::kill(undo, SIGKILL);
+  ::waitpid(undo, nullptr, 0);
+  ::close(out);
+  std::vector<JournalRun> runs = RunsIn(journal);
+  ASSERT_EQ(runs.size(), 2U);
+  const auto settled = static_cast<std::size_t>(std::count_if(
+      runs[0].Moves.begin(), runs[0].Moves.end(), [](const JournalMove& m) { return m.Settled; }));
+  EXPECT_GE(settled, 3'000U);
+  EXPECT_LT(settled, static_cast<std::size_t>(kFiles));
+
+  // Only what did not go back is tried again; the one file the kill may have caught in its move
+  // is the only one that can be missing from its new name.
+  const CommandResult next = RunRename(WithJournal({"--undo"}));
+  EXPECT_EQ(next.Status, 0) << next.Err.substr(0, 2000);
+  const std::size_t shown =
+      static_cast<std::size_t>(std::count(next.Out.begin(), next.Out.end(), '\n'));
+  EXPECT_LE(shown - 1, kFiles - settled);
+  EXPECT_GE(shown - 1, kFiles - settled - 1);
+  EXPECT_EQ(next.Err.find("kept"), next.Err.rfind("kept")) << next.Err.substr(0, 2000);
+  EXPECT_NE(next.Out.find(" is undone\n"), std::string::npos);
+  ExpectBatchRestored(batch, kFiles);
+  runs = RunsIn(journal);
+  ASSERT_EQ(runs.size(), 3U);
+  EXPECT_TRUE(runs[0].Undone);
+}
+
+// The command with its journal made read-only, for a process that has given up the right to
+// write where the mode says no (root's, too).
+CommandResult UndoOnReadOnlyJournal(const std::string& journal) {
+  return testing::RunProgram(VELMORA_RENAME, {"--journal", journal, "--undo"}, {}, {},
+                             testing::DropFileAccessOverride);
+}
+
+CommandResult UndoOnFullJournal(const std::string& journal) {
+  return RunWithFileSizeLimit(std::filesystem::file_size(journal) + 1000,
+                              {"--journal", journal, "--undo"});
+}
+
+// Runs a rename of two files into journal, then an undo through undo that the journal cannot
+// record, and checks that nothing moved and the journal is as it was. The files are left for
+// the undo that follows.
+void ExpectUndoRefused(const TempFolder& folder, const std::string& journal,
+                       CommandResult (*undo)(const std::string&), const std::string& why,
+                       void (*refuse)(const std::string&) = nullptr) {
+  MakeFile(folder / "a.jpg", kJan5, "a");
+  MakeFile(folder / "b.png", kJan5, "b");
+  ASSERT_EQ(RunRename({"--journal", journal, folder / "a.jpg", folder / "b.png"}).Status, 0);
+  const std::vector<std::string> renamed = NamesIn(folder.Path());
+  if (refuse != nullptr) {
+    refuse(journal);
+  }
+  const std::string before = ReadFile(journal);
+
+  const CommandResult result = undo(journal);
+
+  EXPECT_EQ(result.Status, 1) << journal;
+  EXPECT_EQ(result.Out, "");
+  EXPECT_EQ(result.Err, "velmora-rename: the journal " + journal + " cannot record the undo (" +
+                            why + "), so nothing is moved back\n");
+  EXPECT_EQ(NamesIn(folder.Path()), renamed);
+  EXPECT_EQ(ReadFile(journal), before);
+}
+
+void ExpectUndoneNow(const TempFolder& folder, const std::string& journal) {
+  const CommandResult undo = RunRename({"--journal", journal, "--undo"});
+  EXPECT_EQ(undo.Status, 0) << undo.Err;
+  EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{"a.jpg", "b.png"}));
+  EXPECT_EQ(RunRename({"--journal", journal, "--undo"}).Status, 1);  // nothing left to retry
+}
+
+TEST_F(Journal, AnUndoTheJournalCannotRecordMovesNothing) {
+  {
+    TempFolder files;
+    const std::string readOnly = state / "read-only";
+    ExpectUndoRefused(files, readOnly, UndoOnReadOnlyJournal, "Permission denied",
+                      [](const std::string& path) { ::chmod(path.c_str(), 0400); });
+    ::chmod(readOnly.c_str(), 0600);
+    ExpectUndoneNow(files, readOnly);
+  }
+  {
+    TempFolder files;
+    const std::string full = state / "full";
+    ExpectUndoRefused(files, full, UndoOnFullJournal, "File too large");
+    ExpectUndoneNow(files, full);
+  }
+}
+
+// Mounts a tmpfs of size bytes on folder, in a mount namespace of this test's own (the programs
+// it starts share it, and it goes with the process), so that a disk can run full for real.
+// False, with errno, where the process may not mount.
+bool MountSmallFileSystem(const std::string& folder, std::size_t size) {
+  const std::string options = "size=" + std::to_string(size);
+  return ::unshare(CLONE_NEWNS) == 0 &&
+         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+}
+
+CommandResult Undo(const std::string& journal) {
+  return RunRename({"--journal", journal, "--undo"});
+}
+
+// Takes every block left on the file system of the journal: a file beside it, written until it
+// is refused.
+void FillUpBeside(const std::string& journal) {
+  const std::string path = journal + "-filler";
+  const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(out, 0) << std::strerror(errno);
+  const std::string block(4096, 'x');
+  while (::write(out, block.data(), block.size()) > 0) {
+  }
+  ::close(out);
+}
+
+TEST_F(Journal, AnUndoOnAFullDiskMovesNothing) {
+  TempFolder disk;
+  if (!MountSmallFileSystem(disk.Path(), std::size_t{1} << 20)) {
+    GTEST_SKIP() << "this process cannot mount a file system of its own: " << std::strerror(errno);
+  }
+  const std::string onDisk = disk / "journal";
+  ExpectUndoRefused(folder, onDisk, Undo, "No space left on device", FillUpBeside);
+  std::filesystem::remove(onDisk + "-filler");
+  ExpectUndoneNow(folder, onDisk);
+  ::umount2(disk.Path().c_str(), MNT_DETACH);
+}
+
+TEST_F(Journal, AJournalThatIsNoRegularFileIsRefusedAtOnce) {
+  const std::string fifo = state / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  MakeFile(folder / "a.jpg", kJan5, "a");
+  struct Case {
+    std::string Journal;
+    std::string Kind;
+  };
+  const Case cases[] = {
+      {"/dev/zero", "a character device"},
+      {"/dev/full", "a character device"},
+      {fifo, "a FIFO"},
+  };
+  // A command that blocks is ended after a while, so that the test fails where it would hang.
+  const auto guard = [] { ::alarm(10); };
+  for (const Case& c : cases) {
+    const std::string why = "not a regular file (" + c.Kind + ")";
+    const CommandResult run = testing::RunProgram(
+        VELMORA_RENAME, {"--journal", c.Journal, folder / "a.jpg"}, {}, {}, guard);
+    EXPECT_EQ(run.Status, 1) << c.Journal;
+    EXPECT_EQ(run.Err, "velmora-rename: cannot open the journal " + c.Journal + ": " + why +
+                           "; nothing is renamed (--no-journal renames without one)\n");
+    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{"a.jpg"});
+    for (const bool dryRun : {false, true}) {
+      std::vector<std::string> args = {"--journal", c.Journal, "--undo"};
+      if (dryRun) {
+        args.emplace_back("--dry-run");
+      }
+      const CommandResult undo = testing::RunProgram(VELMORA_RENAME, args, {}, {}, guard);
+      EXPECT_EQ(undo.Status, 1) << c.Journal;
+      EXPECT_EQ(undo.Out, "");
+      EXPECT_EQ(undo.Err,
+                "velmora-rename: cannot read the journal " + c.Journal + ": " + why + "\n");
+    }
+  }
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "command_runner.h"
+#include "locale_bytes.h"
 #include "platform/exiv2/photo_files.h"
+#include "platform/icu/locale_environment.h"
 #include "platform/posix/test_files.h"
 
 // velmora-rename --taken on photos whose metadata exiv2 wrote. The program runs with
@@ -133,17 +135,38 @@ TEST_F(VelmoraRenameTaken, TheFileSystemStampsAreStillReadFirst) {
   EXPECT_EQ(result.Status, 1);
   EXPECT_EQ(result.Out, shm / "a.jpg -> " + shm / "20240105090307.jpg\n" +
                             "1 renamed, 0 kept, 0 passed over\n");
-  EXPECT_EQ(result.Err, "velmora-rename: the batch stopped at " + shm / "far.txt" +
-                            "; the files before it keep their new names\n" + kDateError + "\n");
+  EXPECT_EQ(result.Err, "velmora-rename: " + shm / "far.txt" +
+                            ": its last-write stamp, 10000-01-01 01:00:00, is no valid date and "
+                            "time: " +
+                            kDateError + "\nvelmora-rename: the batch stopped at " +
+                            shm / "far.txt" + "; the files before it keep their new names\n");
+}
+
+TEST_F(VelmoraRenameTaken, ARefusedDateTakenIsWrittenInTheLocalesCharacterSet) {
+  if (!testing::CLibraryHasLocale("zh_CN.GBK")) {
+    GTEST_SKIP() << "the C library has no locale zh_CN.GBK (locale-gen)";
+  }
+  // C4 A3 is GBK's 模 (and in UTF-8 a "g" with a cedilla): the name stays these bytes.
+  const std::string photo = folder / "\xC4\xA3.jpg";
+  MakeJpeg(photo, {{kDate, "2024:02:30 10:00:00"}});
+
+  const CommandResult result =
+      testing::RunProgram(VELMORA_RENAME, {"--taken", photo}, {}, {"LC_ALL=zh_CN.GBK"});
+
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(result.Out, "0 renamed, 1 kept, 0 passed over\n");
+  EXPECT_EQ(result.Err, "velmora-rename: kept " + photo +
+                            ": the date taken, 2024-02-30 10:00:00, is no valid date and time (" +
+                            testing::BytesIn("GBK", kDateError) + ")\n");
 }
 
 TEST(VelmoraRenameTakenCommandLine, ExcludesTheStampOptions) {
   for (const char* stamp : {"--created", "--modified"}) {
     const CommandResult result = RunRename({"--taken", stamp, "a.jpg"});
     EXPECT_EQ(result.Status, 2);
-    EXPECT_EQ(result.Err,
-              "velmora-rename: --taken excludes --created and --modified\n"
-              "Try 'velmora-rename --help' for more information.\n");
+    EXPECT_EQ(result.Err, std::string("velmora-rename: --taken and ") + stamp +
+                              " exclude each other\n"
+                              "Try 'velmora-rename --help' for more information.\n");
   }
   EXPECT_EQ(RunRename({"--taken", "--at", "2024-01-05 09:03:07"}).Status, 2);
   const CommandResult help = RunRename({"--help"});

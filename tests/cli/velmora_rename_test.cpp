@@ -1,10 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command_runner.h"
+#include "locale_bytes.h"
+#include "platform/icu/locale_environment.h"
 #include "platform/posix/test_files.h"
 
 // The real velmora-rename on real files. The program runs with TZ=Europe/Berlin and LC_ALL=C, so
@@ -50,10 +58,24 @@ TEST(VelmoraRenameAt, PrintsWhatThePatternMakesOfTheDateTime) {
       {{"--pattern", "", "--at", "2024-01-05 09:03:07"}, 0, "1/5/24 9:03:07 am\n", ""},
       {{"--pattern", "''", "--at", "2024-01-05 09:03:07"}, 0, "\n", ""},
       {{"--pattern", "zzz", "--at", "2024-01-05 09:03:07.005"}, 0, "005\n", ""},
-      {{"--at", "1900-02-29 00:00:00"}, 1, "", std::string(kDateError) + "\n"},
-      {{"--at", "2024-01-05 24:00:00"}, 1, "", std::string(kTimeError) + "\n"},
+      // Fields that form no date-time: the value given, then the system's own text.
+      {{"--at", "1900-02-29 00:00:00"},
+       1,
+       "",
+       "velmora-rename: --at '1900-02-29 00:00:00': " + std::string(kDateError) + "\n"},
+      {{"--at", "2024-02-30 10:00:00"},
+       1,
+       "",
+       "velmora-rename: --at '2024-02-30 10:00:00': " + std::string(kDateError) + "\n"},
+      {{"--at", "2024-01-05 24:00:00"},
+       1,
+       "",
+       "velmora-rename: --at '2024-01-05 24:00:00': " + std::string(kTimeError) + "\n"},
       // The date is looked at first.
-      {{"--at", "2024-13-01 24:00:00"}, 1, "", std::string(kDateError) + "\n"},
+      {{"--at=2024-13-01 24:00:00"},
+       1,
+       "",
+       "velmora-rename: --at '2024-13-01 24:00:00': " + std::string(kDateError) + "\n"},
       {{"--at", "10000-01-01 00:00:00"}, 2, "", kUsage},
       {{"--at", "2024-01-05"}, 2, "", kUsage},
       {{"--at", "2024-01-05T09:03:07"}, 2, "", kUsage},
@@ -198,25 +220,310 @@ TEST_F(VelmoraRenameFiles, PathsFromListsByteForByte) {
   EXPECT_EQ(ReadFile(folder / "20240106000000.png"), "l");
 }
 
-TEST_F(VelmoraRenameFiles, StampAfter9999EndsTheBatchWithTheDateError) {
+// Under a locale whose code page has lead bytes, UTF-8 names still split at every slash and dot:
+// the bytes of 旅 (E6 97 85) would take the slash after them as a second byte, those of 真 the
+// dot. A name in the locale's own code page (旅 in GBK, C2 C3) splits as before.
+TEST_F(VelmoraRenameFiles, Utf8NamesUnderADoubleByteLocaleStayInTheirFolders) {
+  if (!testing::CLibraryHasLocale("zh_CN.GBK")) {
+    GTEST_SKIP() << "the C library has no locale zh_CN.GBK (locale-gen)";
+  }
+  const std::string utf8Folder = folder / "\xE6\x97\x85";
+  const std::string gbkFolder = folder / "\xC2\xC3";
+  std::filesystem::create_directory(utf8Folder);
+  std::filesystem::create_directory(gbkFolder);
+  const std::string inUtf8Folder = utf8Folder + "/a.jpg";
+  const std::string utf8Name = folder / "\xE7\x9C\x9F.jpg";
+  const std::string inGbkFolder = gbkFolder + "/b.jpg";
+  MakeFile(inUtf8Folder, kJan5, "a");
+  MakeFile(utf8Name, LocalSeconds(2024, 1, 6, 0, 0, 0), "t");
+  MakeFile(inGbkFolder, LocalSeconds(2024, 1, 7, 0, 0, 0), "b");
+
+  const CommandResult result = testing::RunProgram(
+      VELMORA_RENAME, {inUtf8Folder, utf8Name, inGbkFolder}, {}, {"LC_ALL=zh_CN.GBK"});
+
+  EXPECT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Out, inUtf8Folder + " -> " + utf8Folder + "/20240105090307.jpg\n" + utf8Name +
+                            " -> " + folder / "20240106000000.jpg\n" + inGbkFolder + " -> " +
+                            gbkFolder + "/20240107000000.jpg\n" +
+                            "3 renamed, 0 kept, 0 passed over\n");
+  EXPECT_EQ(ReadFile(utf8Folder + "/20240105090307.jpg"), "a");
+  EXPECT_EQ(ReadFile(folder / "20240106000000.jpg"), "t");
+  EXPECT_EQ(ReadFile(gbkFolder + "/20240107000000.jpg"), "b");
+  EXPECT_EQ(NamesIn(folder.Path()),
+            (std::vector<std::string>{"20240106000000.jpg", "\xC2\xC3", "\xE6\x97\x85"}));
+}
+
+// A command that waited on TZ's file for ever fails here instead of holding up the test run.
+void EndIfStillRunningAfterAMinute() {
+  ::alarm(60);
+}
+
+// TZ may name a folder, a device, a FIFO or a file too large for a zone: the C library takes each
+// as UTC, and so does the command, for a date given to --at and for the stamps of a rename.
+TEST_F(VelmoraRenameFiles, ATimeZoneThatNamesNoZoneFileIsUtc) {
+  const std::string fifo = folder / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The library waits at a FIFO until it has read a zone file's header (44 bytes): the test
+  // writes it more than that, none of it a zone file's, and keeps its end open.
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  const std::string large = folder / "large";
+  testing::WriteFile(large, std::string(std::size_t{2} << 20, 'x'));
+  const std::string photo = folder / "a.jpg";
+  constexpr std::int64_t kJan5Utc = 1'704'445'387;  // 2024-01-05 09:03:07 UTC
+
+  const auto run = [&](const std::string& tz, std::vector<std::string> args) {
+    if (tz == fifo) {
+      const std::string text(64, 'x');
+      EXPECT_EQ(::write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    return testing::RunProgram(VELMORA_RENAME, std::move(args), {}, {"TZ=" + tz},
+                               EndIfStillRunningAfterAMinute);
+  };
+  const auto renameRun = [&](const std::string& tz) {
+    MakeFile(photo, kJan5Utc, "a");
+    const CommandResult result = run(tz, {"--no-journal", photo});
+    std::remove((folder / "20240105090307.jpg").c_str());
+    std::remove(photo.c_str());
+    return result;
+  };
+  const CommandResult utcAt = run("UTC", {"--at", "2024-01-05 09:03:07"});
+  const CommandResult utcRename = renameRun("UTC");
+  ASSERT_EQ(utcAt.Status, 0);
+  ASSERT_EQ(utcAt.Out, "20240105090307\n");
+  ASSERT_EQ(utcRename.Status, 0);
+  ASSERT_EQ(utcRename.Out, photo + " -> " + folder / "20240105090307.jpg\n" +
+                               "1 renamed, 0 kept, 0 passed over\n");
+
+  for (const std::string& tz :
+       {std::string("America"), std::string("posix"), std::string("Europe/"),
+        std::string("/proc/self/mem"), std::string("/dev/zero"), folder.Path(), fifo, large}) {
+    const CommandResult at = run(tz, {"--at", "2024-01-05 09:03:07"});
+    EXPECT_EQ(at.Status, utcAt.Status) << tz;
+    EXPECT_EQ(at.Out, utcAt.Out) << tz;
+    EXPECT_EQ(at.Err, utcAt.Err) << tz;
+    const CommandResult renamed = renameRun(tz);
+    EXPECT_EQ(renamed.Status, utcRename.Status) << tz;
+    EXPECT_EQ(renamed.Out, utcRename.Out) << tz;
+    EXPECT_EQ(renamed.Err, utcRename.Err) << tz;
+  }
+  ::close(writer);
+}
+
+// The folder that StandardInputFromFolder puts on standard input; set before the child starts.
+std::string& StandardInputFolder() {
+  static std::string folder;
+  return folder;
+}
+
+void StandardInputFromFolder() {
+  const int folder = ::open(StandardInputFolder().c_str(), O_RDONLY | O_DIRECTORY);
+  if (folder < 0 || ::dup2(folder, STDIN_FILENO) < 0) {
+    ::_exit(127);
+  }
+}
+
+TEST_F(VelmoraRenameFiles, AListThatCannotBeReadIsAUsageErrorAndNothingIsRenamed) {
+  MakeFile(folder / "a.jpg", kJan5, "a");
+  MakeFile(folder / "b.jpg", LocalSeconds(2024, 1, 6, 0, 0, 0), "b");
+  std::filesystem::create_directory(folder / "lists");
+  testing::WriteFile(folder / "good", folder / "b.jpg\n");
+  StandardInputFolder() = folder / "lists";
+  struct ListCase {
+    std::string List;            // the value of the second --files-from
+    bool StandardInputIsFolder;  // standard input is the folder "lists"
+    std::string Problem;
+  };
+  const ListCase cases[] = {
+      // A folder opens without complaint; its first read fails.
+      {folder / "lists", false, "cannot read the list '" + folder / "lists" + "': Is a directory"},
+      // So does this file: no process has its first page mapped.
+      {"/proc/self/mem", false, "cannot read the list '/proc/self/mem': Input/output error"},
+      {folder / "gone", false,
+       "cannot read the list '" + folder / "gone" + "': No such file or directory"},
+      {"-", true, "cannot read the list from standard input: Is a directory"},
+  };
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.List);
+    const CommandResult result = testing::RunProgram(
+        VELMORA_RENAME, {"--files-from", folder / "good", "--files-from", c.List, folder / "a.jpg"},
+        {}, {}, c.StandardInputIsFolder ? StandardInputFromFolder : nullptr);
+
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, "velmora-rename: " + c.Problem +
+                              "\nTry 'velmora-rename --help' for more information.\n");
+    EXPECT_EQ(NamesIn(folder.Path()),
+              (std::vector<std::string>{"a.jpg", "b.jpg", "good", "lists"}));
+  }
+}
+
+TEST(VelmoraRenameStop, AStampThatNoDateHoldsEndsTheBatchNamingTheFileAndTheStamp) {
   if (!testing::IsTmpfs("/dev/shm")) {
     GTEST_SKIP() << "no tmpfs at /dev/shm to hold stamps past the year 9999";
   }
-  TempFolder shm{"/dev/shm"};
-  MakeFile(shm / "a.jpg", kJan5, "a");
-  MakeFile(shm / "far.txt", kJan5);
-  ASSERT_TRUE(testing::SetWriteStamp(shm / "far.txt", 253402300800));  // 10000-01-01 UTC
-  MakeFile(shm / "b.jpg", LocalSeconds(2024, 1, 6, 0, 0, 0), "b");
+  // far.txt has a stamp in the year 10000 (UTC), 01:00 on New Year's Day in Berlin.
+  struct StopCase {
+    const char* Name;
+    std::vector<std::string> Options;
+    std::vector<std::string> Files;
+    bool OnAccessOnly;  // else the last write (and the last access) is far
+    std::vector<std::pair<std::string, std::string>> Renamed;
+    std::string Count;
+    std::string Stamp;    // which stamp, and its fields
+    std::string Outcome;  // what became of the files before it
+    std::vector<std::string> NamesAfter;
+  };
+  const StopCase cases[] = {
+      {"a run",
+       {},
+       {"a.jpg", "far.txt", "b.jpg"},
+       false,
+       {{"a.jpg", "20240105090307.jpg"}},
+       "1 renamed, 0 kept, 0 passed over\n",
+       "its last-write stamp, 10000-01-01 01:00:00",
+       "the files before it keep their new names",
+       {"20240105090307.jpg", "b.jpg", "far.txt"}},
+      {"a dry run",
+       {"--dry-run"},
+       {"a.jpg", "far.txt", "b.jpg"},
+       false,
+       {{"a.jpg", "20240105090307.jpg"}},
+       "1 to rename, 0 kept, 0 passed over (dry run)\n",
+       "its last-write stamp, 10000-01-01 01:00:00",
+       "nothing was renamed (dry run)",
+       {"a.jpg", "b.jpg", "far.txt"}},
+      {"a run stopped before any rename",
+       {},
+       {"far.txt", "a.jpg"},
+       false,
+       {},
+       "0 renamed, 0 kept, 0 passed over\n",
+       "its last-write stamp, 10000-01-01 01:00:00",
+       "nothing was renamed",
+       {"a.jpg", "b.jpg", "far.txt"}},
+      {"the last access, which no option chooses",
+       {"--on-collision", "suffix"},
+       {"a.jpg", "far.txt"},
+       true,
+       {{"a.jpg", "20240105090307.jpg"}},
+       "1 renamed, 0 kept, 0 passed over\n",
+       "its last-access stamp, 10000-01-01 01:00:00",
+       "the files before it keep their new names",
+       {"20240105090307.jpg", "b.jpg", "far.txt"}},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempFolder shm{"/dev/shm"};
+    MakeFile(shm / "a.jpg", kJan5, "a");
+    MakeFile(shm / "far.txt", kJan5);
+    const std::int64_t far = 253402300800;  // 10000-01-01 00:00:00 UTC
+    ASSERT_TRUE(c.OnAccessOnly ? testing::SetStamps(shm / "far.txt", far, kJan5)
+                               : testing::SetWriteStamp(shm / "far.txt", far));
+    MakeFile(shm / "b.jpg", LocalSeconds(2024, 1, 6, 0, 0, 0), "b");
+    std::vector<std::string> args = c.Options;
+    for (const std::string& file : c.Files) {
+      args.push_back(shm / file);
+    }
+    std::string out;
+    for (const auto& [from, to] : c.Renamed) {
+      out += shm / from + " -> " + shm / to + "\n";
+    }
+    out += c.Count;
 
-  const CommandResult result = RunRename({shm / "a.jpg", shm / "far.txt", shm / "b.jpg"});
+    const CommandResult result = RunRename(args);
+
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Out, out);
+    EXPECT_EQ(result.Err, "velmora-rename: " + shm / "far.txt: " + c.Stamp +
+                              ", is no valid date and time: " + kDateError + "\n" +
+                              "velmora-rename: the batch stopped at " + shm / "far.txt; " +
+                              c.Outcome + "\n");
+    EXPECT_EQ(NamesIn(shm.Path()), c.NamesAfter);
+  }
+}
+
+// The program's own texts come out in the character set of the locale it runs under; the C and
+// POSIX locales, which name ASCII, keep them in UTF-8. Paths and names stay the bytes they are.
+struct OwnTextCase {
+  const char* Locale;
+  const char* Codeset;  // the set the texts come out in; null for UTF-8 as it is
+};
+
+const OwnTextCase kOwnTextCases[] = {
+    {"zh_CN.GBK", "GBK"},
+    // Big5 has the kanji but not the kana: these become "?".
+    {"zh_TW.BIG5", "BIG5"},
+    {"ja_JP.UTF-8", nullptr},
+    {"C", nullptr},
+    {"POSIX", nullptr},
+};
+
+void PrintTo(const OwnTextCase& c, std::ostream* out) {
+  *out << c.Locale;
+}
+
+std::string OwnTextIn(const OwnTextCase& c, const std::string& text) {
+  return c.Codeset == nullptr ? text : testing::BytesIn(c.Codeset, text);
+}
+
+class VelmoraRenameOwnTexts : public ::testing::TestWithParam<OwnTextCase> {};
+
+TEST_P(VelmoraRenameOwnTexts, TheErrorOfAtIsWrittenInTheLocalesCharacterSet) {
+  const OwnTextCase& c = GetParam();
+  if (!testing::CLibraryHasLocale(c.Locale)) {
+    GTEST_SKIP() << "the C library has no locale " << c.Locale << " (locale-gen)";
+  }
+  const std::string locale = std::string("LC_ALL=") + c.Locale;
+  const CommandResult date =
+      testing::RunProgram(VELMORA_RENAME, {"--at", "2024-02-30 10:00:00"}, {}, {locale});
+  const CommandResult time =
+      testing::RunProgram(VELMORA_RENAME, {"--at", "2024-01-05 24:00:00"}, {}, {locale});
+
+  EXPECT_EQ(date.Status, 1);
+  EXPECT_EQ(date.Err,
+            "velmora-rename: --at '2024-02-30 10:00:00': " + OwnTextIn(c, kDateError) + "\n");
+  EXPECT_EQ(time.Status, 1);
+  EXPECT_EQ(time.Err,
+            "velmora-rename: --at '2024-01-05 24:00:00': " + OwnTextIn(c, kTimeError) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, VelmoraRenameOwnTexts, ::testing::ValuesIn(kOwnTextCases),
+                         [](const ::testing::TestParamInfo<OwnTextCase>& param) {
+                           std::string name = param.param.Locale;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+TEST(VelmoraRenameOwnTextsGbk, AStampErrorKeepsThePathsBytes) {
+  if (!testing::IsTmpfs("/dev/shm")) {
+    GTEST_SKIP() << "no tmpfs at /dev/shm to hold stamps past the year 9999";
+  }
+  if (!testing::CLibraryHasLocale("zh_CN.GBK")) {
+    GTEST_SKIP() << "the C library has no locale zh_CN.GBK (locale-gen)";
+  }
+  TempFolder shm{"/dev/shm"};
+  // C4 A3 is GBK's 模, and in UTF-8 a "g" with a cedilla, which GBK would transliterate: a path
+  // converted as if it were the program's text would come out changed.
+  const std::string far = shm / "\xC4\xA3.txt";
+  MakeFile(far, kJan5);
+  ASSERT_TRUE(testing::SetWriteStamp(far, 253402300800));  // 10000-01-01 UTC
+
+  // GBK holds every character of the text, so it comes out whole, in GBK's own bytes.
+  const std::string gbk = testing::BytesIn("GBK", kDateError);
+  ASSERT_EQ(gbk.find('?'), std::string::npos);
+
+  const CommandResult result =
+      testing::RunProgram(VELMORA_RENAME, {"--dry-run", far}, {}, {"LC_ALL=zh_CN.GBK"});
 
   EXPECT_EQ(result.Status, 1);
-  EXPECT_EQ(result.Out, shm / "a.jpg -> " + shm / "20240105090307.jpg\n" +
-                            "1 renamed, 0 kept, 0 passed over\n");
-  EXPECT_EQ(result.Err, "velmora-rename: the batch stopped at " + shm / "far.txt" +
-                            "; the files before it keep their new names\n" + kDateError + "\n");
-  EXPECT_EQ(NamesIn(shm.Path()),
-            (std::vector<std::string>{"20240105090307.jpg", "b.jpg", "far.txt"}));
+  EXPECT_EQ(result.Err, "velmora-rename: " + far +
+                            ": its last-write stamp, 10000-01-01 01:00:00, is no valid date and "
+                            "time: " +
+                            gbk + "\nvelmora-rename: the batch stopped at " + far +
+                            "; nothing was renamed (dry run)\n");
 }
 
 TEST_F(VelmoraRenameFiles, ProgressOnATerminalForTensOfThousandsOfFiles) {

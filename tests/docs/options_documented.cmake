@@ -7,12 +7,13 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} --help ended with ${status}")
 endif()
 
-# An option line starts with its names, written before the first run of two blanks:
-# "  -h, --help           show this help", "  --pattern TEXT       the date-time pattern".
+# An option line starts two blanks in with its names, written before the first run of two blanks:
+# "  -h, --help           show this help", "  --pattern TEXT       the date-time pattern". The lines
+# its text wraps onto start further in, and one may begin with an option it mentions.
 set(options "")
 string(REPLACE "\n" ";" lines "${help}")
 foreach(line IN LISTS lines)
-  if(NOT line MATCHES "^ +(-[^ ]*( [^ ]+)*)")
+  if(NOT line MATCHES "^  (-[^ ]*( [^ ]+)*)")
     continue()
   endif()
   string(REGEX MATCHALL "(^|[ ,])--?[a-zA-Z0-9][-a-zA-Z0-9]*" names "${CMAKE_MATCH_1}")

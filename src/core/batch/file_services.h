@@ -42,6 +42,9 @@ struct MoveOutcome {
   // The move was refused because a file of the target's name exists: the one refusal that
   // another name can get past.
   bool TargetExists = false;
+  // The move was refused because nothing bears the existing name (where the system tells it):
+  // a refusal no later try gets past unless something moves a file there.
+  bool SourceMissing = false;
 };
 
 // The file system as the batch uses it. Paths are the exact bytes of the batch list's entries.
@@ -52,6 +55,13 @@ class FileServices {
   // when it cannot be opened (gone, a folder, not a regular file, held elsewhere, no access).
   virtual std::unique_ptr<OpenedFile> OpenExclusive(const std::string& path,
                                                     std::string& whyNot) = 0;
+  // The same for a file that is not the batch's next entry: another file of the entry's group,
+  // found in its folder, listed later or not at all. Services that look at the entries ahead of
+  // their turn must not take this for the next entry. A service that wraps another passes the
+  // call on.
+  virtual std::unique_ptr<OpenedFile> OpenOutOfTurn(const std::string& path, std::string& whyNot) {
+    return OpenExclusive(path, whyNot);
+  }
   // Moves the file to target. Never replaces an existing file; a refused move changes nothing.
   virtual MoveOutcome Move(const std::string& existing, const std::string& target) = 0;
   // A batch over list begins, and opens its entries in order. Services may look at the entries

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/batch/stamp_convert_error.h"
 #include "core/batch/stamp_date_serial.h"
 
 namespace velmora {
@@ -16,9 +17,11 @@ struct MadeStamps {
 };
 
 std::optional<FileDateTimes> ReadDateTimes(const std::string& path, FileServices& files,
-                                           MadeStamps made, std::string& whyNot) {
+                                           MadeStamps made, OpenTurn turn, std::string& whyNot) {
   // The opened file closes as it goes out of scope, also when MakeDateSerial raises.
-  const std::unique_ptr<OpenedFile> file = files.OpenExclusive(path, whyNot);
+  const std::unique_ptr<OpenedFile> file = turn == OpenTurn::InTurn
+                                               ? files.OpenExclusive(path, whyNot)
+                                               : files.OpenOutOfTurn(path, whyNot);
   if (!file) {
     return std::nullopt;
   }
@@ -27,18 +30,24 @@ std::optional<FileDateTimes> ReadDateTimes(const std::string& path, FileServices
     return std::nullopt;
   }
   FileDateTimes stamps;
-  const auto take = [](const LocalStampFields& stamp, bool make, std::optional<DateSerial>& out) {
-    if (make) {
-      out = MakeStampDateSerial(stamp);
-    } else {
-      CheckStampDateSerial(stamp);
+  const auto take = [](const LocalStampFields& stamp, FileStamp which, bool make,
+                       std::optional<DateSerial>& out) {
+    try {
+      if (make) {
+        out = MakeStampDateSerial(stamp);
+      } else {
+        CheckStampDateSerial(stamp);
+      }
+    } catch (const EConvertError& refused) {
+      // Only here is it known which stamp of which file it was.
+      throw StampConvertError(refused, which, stamp);
     }
   };
   if (fields->Creation) {
-    take(*fields->Creation, made.Creation, stamps.Creation);
+    take(*fields->Creation, FileStamp::Creation, made.Creation, stamps.Creation);
   }
-  take(fields->LastWrite, made.LastWrite, stamps.LastWrite);
-  take(fields->LastAccess, made.LastAccess, stamps.LastAccess);
+  take(fields->LastWrite, FileStamp::LastWrite, made.LastWrite, stamps.LastWrite);
+  take(fields->LastAccess, FileStamp::LastAccess, made.LastAccess, stamps.LastAccess);
   return stamps;
 }
 
@@ -46,13 +55,19 @@ std::optional<FileDateTimes> ReadDateTimes(const std::string& path, FileServices
 
 std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServices& files,
                                               std::string& whyNot) {
-  return ReadDateTimes(path, files, MadeStamps{true, true, true}, whyNot);
+  return ReadDateTimes(path, files, MadeStamps{true, true, true}, OpenTurn::InTurn, whyNot);
 }
 
 std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServices& files,
                                               StampChoice chosen, std::string& whyNot) {
+  return GetFileDateTimes(path, files, chosen, OpenTurn::InTurn, whyNot);
+}
+
+std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServices& files,
+                                              StampChoice chosen, OpenTurn turn,
+                                              std::string& whyNot) {
   const bool creation = chosen == StampChoice::Creation;
-  return ReadDateTimes(path, files, MadeStamps{creation, !creation, false}, whyNot);
+  return ReadDateTimes(path, files, MadeStamps{creation, !creation, false}, turn, whyNot);
 }
 
 }  // namespace velmora

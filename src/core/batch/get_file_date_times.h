@@ -19,8 +19,9 @@ struct FileDateTimes {
 
 // Opens path exclusively and makes each stamp a DateSerial, in the order creation, last write,
 // last access. No value when the file cannot be opened or its stamps cannot be read (whyNot then
-// says why). Raises what MakeDateSerial raises (EConvertError for a stamp outside years 1 to
-// 9999); the file is closed before it leaves, on every path.
+// says why). A stamp that MakeDateSerial refuses (one outside years 1 to 9999) raises
+// StampConvertError, an EConvertError with MakeDateSerial's message that also names the stamp and
+// its fields; the file is closed before it leaves, on every path.
 std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServices& files,
                                               std::string& whyNot);
 
@@ -29,5 +30,12 @@ std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServi
 // the same error whichever it is; they keep no value.
 std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServices& files,
                                               StampChoice chosen, std::string& whyNot);
+
+// Whether the file opened is the batch's next entry, or another file of its group.
+enum class OpenTurn { InTurn, OutOfTurn };
+
+std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServices& files,
+                                              StampChoice chosen, OpenTurn turn,
+                                              std::string& whyNot);
 
 }  // namespace velmora

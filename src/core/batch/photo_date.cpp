@@ -1,24 +1,10 @@
 #include "core/batch/photo_date.h"
 
-#include <cstdio>
-
 #include "core/batch/stamp_date_serial.h"
+#include "core/batch/stamp_fields_text.h"
 #include "core/errors/exception.h"
 
 namespace velmora {
-
-namespace {
-
-// The fields as "YYYY-MM-DD hh:mm:ss", for the reason of a refused date.
-std::string FieldsText(const LocalStampFields& fields) {
-  char text[96];
-  std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d:%02d:%02d",
-                static_cast<long long>(fields.Year), fields.Month, fields.Day, fields.Hour,
-                fields.Minute, fields.Second);
-  return text;
-}
-
-}  // namespace
 
 std::optional<DateSerial> GetPhotoDate(const std::string& path, PhotoDateService& photos,
                                        std::string& whyNot) {
@@ -29,7 +15,7 @@ std::optional<DateSerial> GetPhotoDate(const std::string& path, PhotoDateService
   try {
     return MakeStampDateSerial(*fields);
   } catch (const EConvertError& error) {
-    whyNot = "the date taken, " + FieldsText(*fields) + ", is no valid date and time (" +
+    whyNot = "the date taken, " + StampFieldsText(*fields) + ", is no valid date and time (" +
              error.Message() + ")";
     return std::nullopt;
   }

@@ -1,10 +1,13 @@
 #include "core/batch/rename_batch.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 
+#include "core/batch/file_group.h"
 #include "core/batch/get_file_date_times.h"
-#include "core/batch/numbered_names.h"
+#include "core/batch/media_kind.h"
 #include "core/batch/photo_date.h"
 #include "core/naming/format_date_serial.h"
 
@@ -50,80 +53,264 @@ class BatchEnd {
   bool ended_ = false;
 };
 
+// One batch's way through its list: each entry is planned as a group, then moved as one.
+class BatchRun {
+ public:
+  BatchRun(const BatchSettings& settings, const BatchServices& services,
+           const NamingContext& naming, PathSyntax syntax, BatchObserver* observer)
+      : settings_(settings),
+        services_(services),
+        naming_(naming),
+        syntax_(syntax),
+        observer_(observer),
+        rules_{settings.Extensions, settings.Sidecars, settings.Pair},
+        withCompanions_(services.Entries != nullptr &&
+                        (!settings.Sidecars.empty() || settings.Pair)),
+        move_(services.Files, settings.OnCollision) {}
+
+  void Handle(const std::string& path);
+  // Tells of the entries whose telling waited for the end: sidecars that no file took along.
+  void Finish();
+  const BatchSummary& Summary() const { return summary_; }
+
+ private:
+  // The group's other members' stamps, read as the entry's were. False when one cannot be
+  // read: the group then keeps its names.
+  bool ReadMemberStamps();
+  // The date the group is named after, or none; reasons_ holds each member's reason then.
+  std::optional<DateSerial> GroupDate();
+  std::optional<DateSerial> MemberDate(std::size_t member);
+  void MoveGroup(const DateSerial& date);
+  void TellKept(std::size_t index, const std::string& reason);
+  void TellRenamed(std::size_t index, const std::string& newPath);
+  void TellOutcomes(const std::vector<GroupFileOutcome>& outcomes);
+  void TakeCompanions();
+
+  const BatchSettings& settings_;
+  const BatchServices& services_;
+  const NamingContext& naming_;
+  const PathSyntax syntax_;
+  BatchObserver* const observer_;
+  const CompanionRules rules_;
+  const bool withCompanions_;
+  GroupMove move_;
+  BatchSummary summary_;
+
+  // The entry at hand, kept from entry to entry so that their storage is reused.
+  FileGroup group_;
+  std::vector<std::optional<FileDateTimes>> stamps_;  // by member
+  std::vector<std::string> reasons_;                  // by member: why it has no date
+  std::vector<std::size_t> order_;                    // the members in the order of their dates
+  // Files that went with a group other than their own entry's, moved or kept with it: a later
+  // entry of the list that names one is done with, and no later group takes one along.
+  std::unordered_set<std::string> taken_;
+  // Entries with a sidecar's extension and none of the list's, told of as passed over at the end
+  // unless a file took them along meanwhile (a sidecar listed before its file).
+  std::vector<std::string> sidecarEntries_;
+};
+
+void BatchRun::Handle(const std::string& path) {
+  if (!taken_.empty() && taken_.count(path) != 0) {
+    return;
+  }
+  // Every listed file is opened and its stamps made before the extension test, so a stamp that
+  // no date can hold ends the batch even for a file that would keep its name.
+  stamps_.resize(1);
+  reasons_.resize(1);
+  stamps_[0] = GetFileDateTimes(path, services_.Files, settings_.Stamp, reasons_[0]);
+
+  const std::string_view extensionPart = ExtensionPart(path, syntax_, naming_.Locale);
+  if (!MatchesAnExtension(extensionPart, settings_.Extensions)) {
+    if (withCompanions_ && MatchesAnExtension(extensionPart, settings_.Sidecars)) {
+      sidecarEntries_.push_back(path);
+      return;
+    }
+    ++summary_.PassedOver;
+    if (observer_ != nullptr) {
+      observer_->PassedOver(path);
+    }
+    return;
+  }
+
+  const std::string_view folder = FolderPart(path, syntax_, naming_.Locale);
+  group_.Folder.assign(folder);
+  group_.Stem.assign(path, folder.size(), path.size() - folder.size() - extensionPart.size());
+  group_.Members.resize(1);
+  group_.Members[0].assign(extensionPart);
+  group_.Sidecars.clear();
+  if (!stamps_[0]) {
+    // A file that cannot be read has no group: what went with it stays for a later entry.
+    TellKept(0, reasons_[0]);
+    return;
+  }
+  if (withCompanions_) {
+    FindCompanions(group_, rules_, *services_.Entries, taken_);
+  }
+  if (!ReadMemberStamps()) {
+    TakeCompanions();
+    return;
+  }
+  const std::optional<DateSerial> date = GroupDate();
+  if (!date) {
+    // Each member keeps its name with its own reason, each sidecar with the first member's.
+    for (std::size_t index = 0; index < group_.Size(); ++index) {
+      TellKept(index, index < group_.Members.size() ? reasons_[index] : reasons_[order_.front()]);
+    }
+    TakeCompanions();
+    return;
+  }
+  MoveGroup(*date);
+  TakeCompanions();
+}
+
+bool BatchRun::ReadMemberStamps() {
+  const std::size_t members = group_.Members.size();
+  stamps_.resize(members);
+  reasons_.resize(members);
+  for (std::size_t member = 1; member < members; ++member) {
+    reasons_[member].clear();
+    stamps_[member] = GetFileDateTimes(group_.PathOf(member), services_.Files, settings_.Stamp,
+                                       OpenTurn::OutOfTurn, reasons_[member]);
+    if (!stamps_[member]) {
+      const std::string together = "kept with its group, as " + group_.PathOf(member) +
+                                   " cannot be read (" + reasons_[member] + ")";
+      for (std::size_t index = 0; index < group_.Size(); ++index) {
+        TellKept(index, index == member ? reasons_[member] : together);
+      }
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<DateSerial> BatchRun::GroupDate() {
+  order_.resize(group_.Members.size());
+  for (std::size_t member = 0; member < order_.size(); ++member) {
+    order_[member] = member;
+  }
+  // Pictures before videos: a Live Photo's picture holds the shutter's second, its video starts
+  // earlier. Then byte order of the names, which share their stem.
+  std::sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) {
+    const bool videoA = IsVideoExtension(group_.Members[a]);
+    const bool videoB = IsVideoExtension(group_.Members[b]);
+    return videoA != videoB ? videoB : group_.Members[a] < group_.Members[b];
+  });
+  for (const std::size_t member : order_) {
+    if (std::optional<DateSerial> date = MemberDate(member)) {
+      return date;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<DateSerial> BatchRun::MemberDate(std::size_t member) {
+  if (services_.Photos != nullptr) {
+    reasons_[member].clear();
+    return GetPhotoDate(group_.PathOf(member), *services_.Photos, reasons_[member]);
+  }
+  const FileDateTimes& stamps = *stamps_[member];
+  std::optional<DateSerial> chosen =
+      settings_.Stamp == StampChoice::Creation ? stamps.Creation : stamps.LastWrite;
+  if (!chosen) {
+    reasons_[member] = kNoCreationStamp;
+  }
+  return chosen;
+}
+
+void BatchRun::MoveGroup(const DateSerial& date) {
+  // The new path is used as it comes: a folder delimiter in the formatted text leads into a
+  // subfolder, and whatever the file system refuses is a refused move.
+  std::string newBase = group_.Folder;
+  newBase += FormatDateSerial(settings_.Pattern, date, naming_);
+  try {
+    TellOutcomes(move_.Move(group_, newBase));
+  } catch (...) {
+    // The files that could not be put back before the error stay where they went.
+    const std::vector<GroupFileOutcome>& outcomes = move_.Outcomes();
+    for (std::size_t index = 0; index < outcomes.size(); ++index) {
+      if (outcomes[index].Moved) {
+        TellRenamed(index, outcomes[index].NewPath);
+      }
+    }
+    throw;
+  }
+}
+
+void BatchRun::TellOutcomes(const std::vector<GroupFileOutcome>& outcomes) {
+  for (std::size_t index = 0; index < outcomes.size(); ++index) {
+    if (outcomes[index].Moved) {
+      TellRenamed(index, outcomes[index].NewPath);
+    } else {
+      TellKept(index, outcomes[index].WhyNot);
+    }
+  }
+}
+
+void BatchRun::TellKept(std::size_t index, const std::string& reason) {
+  ++summary_.Kept;
+  if (observer_ != nullptr) {
+    observer_->Kept(group_.PathOf(index), reason);
+  }
+}
+
+void BatchRun::TellRenamed(std::size_t index, const std::string& newPath) {
+  ++summary_.Renamed;
+  if (observer_ != nullptr) {
+    observer_->Renamed(group_.PathOf(index), newPath);
+  }
+}
+
+void BatchRun::TakeCompanions() {
+  for (std::size_t index = 1; index < group_.Size(); ++index) {
+    taken_.insert(group_.PathOf(index));
+  }
+}
+
+void BatchRun::Finish() {
+  for (const std::string& path : sidecarEntries_) {
+    if (taken_.count(path) == 0) {
+      ++summary_.PassedOver;
+      if (observer_ != nullptr) {
+        observer_->PassedOver(path);
+      }
+    }
+  }
+  sidecarEntries_.clear();
+}
+
 }  // namespace
+
+BatchSummary RunRenameBatch(BatchList& list, const BatchSettings& settings,
+                            const BatchServices& services, const NamingContext& naming,
+                            PathSyntax syntax, BatchObserver* observer) {
+  BatchEnd end(services.Files);
+  services.Files.BeginBatch(list);
+  BatchRun run(settings, services, naming, syntax, observer);
+  // The count is read once: it covers the entries an ended batch left and those just appended.
+  const std::size_t count = list.Count();
+  try {
+    for (std::size_t index = 0; index < count; ++index) {
+      run.Handle(list.Entry(index));
+      if (observer != nullptr) {
+        observer->EntryHandled();
+      }
+    }
+  } catch (...) {
+    run.Finish();
+    throw;
+  }
+  run.Finish();
+  // Services that read the list ahead of the batch are done with it before it is emptied.
+  end.Now();
+  list.Clear();
+  return run.Summary();
+}
 
 BatchSummary RunRenameBatch(BatchList& list, const BatchSettings& settings, FileServices& files,
                             const NamingContext& naming, PathSyntax syntax, BatchObserver* observer,
                             PhotoDateService* photos) {
-  BatchEnd end(files);
-  files.BeginBatch(list);
-  BatchSummary summary;
-  NumberedNames numbered;
-  // The count is read once: it covers the entries an ended batch left and those just appended.
-  const std::size_t count = list.Count();
-  for (std::size_t index = 0; index < count; ++index) {
-    const std::string path = list.Entry(index);
-    // Every listed file is opened and its stamps made before the extension test, so a stamp that
-    // no date can hold ends the batch even for a file that would keep its name.
-    std::string whyNot;
-    const std::optional<FileDateTimes> stamps =
-        GetFileDateTimes(path, files, settings.Stamp, whyNot);
-
-    const std::string_view extensionPart = ExtensionPart(path, syntax, naming.Locale);
-    if (!MatchesAnExtension(extensionPart, settings.Extensions)) {
-      ++summary.PassedOver;
-      if (observer != nullptr) {
-        observer->PassedOver(path);
-      }
-      continue;
-    }
-
-    std::optional<DateSerial> chosen;
-    if (stamps && photos != nullptr) {
-      chosen = GetPhotoDate(path, *photos, whyNot);
-    } else if (stamps) {
-      chosen = settings.Stamp == StampChoice::Creation ? stamps->Creation
-                                                       : std::optional(stamps->LastWrite);
-      if (!chosen) {
-        whyNot = kNoCreationStamp;
-      }
-    }
-    if (!chosen) {
-      ++summary.Kept;
-      if (observer != nullptr) {
-        observer->Kept(path, whyNot);
-      }
-      continue;
-    }
-
-    // The new path is used as it comes: a folder delimiter in the formatted text leads into a
-    // subfolder, and whatever the file system refuses is a refused move.
-    std::string newPath(FolderPart(path, syntax, naming.Locale));
-    newPath += FormatDateSerial(settings.Pattern, *chosen, naming);
-    const std::size_t stemSize = newPath.size();
-    newPath += extensionPart;
-    MoveOutcome outcome = files.Move(path, newPath);
-    // A file that bears its new name already keeps it rather than move on to a numbered one.
-    if (settings.OnCollision == CollisionChoice::Suffix && outcome.TargetExists &&
-        newPath != path) {
-      outcome = numbered.Move(files, path, newPath, stemSize);
-    }
-    if (outcome.Moved) {
-      ++summary.Renamed;
-      if (observer != nullptr) {
-        observer->Renamed(path, newPath);
-      }
-    } else {
-      ++summary.Kept;
-      if (observer != nullptr) {
-        observer->Kept(path, outcome.WhyNot);
-      }
-    }
-  }
-  // Services that read the list ahead of the batch are done with it before it is emptied.
-  end.Now();
-  list.Clear();
-  return summary;
+  return RunRenameBatch(list, settings, BatchServices{files, photos, nullptr}, naming, syntax,
+                        observer);
 }
 
 }  // namespace velmora

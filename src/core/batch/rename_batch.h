@@ -6,16 +6,14 @@
 
 #include "core/batch/batch_list.h"
 #include "core/batch/file_services.h"
+#include "core/batch/folder_entries.h"
+#include "core/batch/group_move.h"
 #include "core/batch/photo_date_service.h"
 #include "core/batch/stamp_choice.h"
 #include "core/naming/naming_context.h"
 #include "core/path/path_split.h"
 
 namespace velmora {
-
-// What becomes of a file whose new name is taken: it keeps its own name (the first file wins),
-// or it takes the first free numbered name (NumberedNames).
-enum class CollisionChoice { Keep, Suffix };
 
 // What the batch reads from the window (or the command's options). Nothing changes them while a
 // batch runs, so one snapshot stands for reading the controls anew at every entry.
@@ -24,6 +22,11 @@ struct BatchSettings {
   StampChoice Stamp = StampChoice::LastWrite;
   std::vector<std::string> Extensions = {"bmp", "jpg", "png"};  // without the dot, case for case
   CollisionChoice OnCollision = CollisionChoice::Keep;
+  // The extensions of the files that follow the file of their stem to its new name (without the
+  // dot, case for case): STEM.S and STEM.EXT.S go with STEM.EXT. None for the window.
+  std::vector<std::string> Sidecars;
+  // The files of a folder that share a stem and have an extension of the list take one name.
+  bool Pair = false;
 };
 
 // Told about every entry as the batch goes; the window ignores it, the command prints from it.
@@ -35,6 +38,9 @@ class BatchObserver {
   virtual void Kept(const std::string& path, const std::string& reason) = 0;
   // An entry whose extension matches no item.
   virtual void PassedOver(const std::string& path) = 0;
+  // An entry of the list is done with, whatever became of it and of the files that went with it
+  // (each told of above, once); an entry that went with an earlier one is told of only here.
+  virtual void EntryHandled() {}
 };
 
 struct BatchSummary {
@@ -43,12 +49,31 @@ struct BatchSummary {
   std::size_t PassedOver = 0;
 };
 
+// What the batch reaches beyond the list.
+struct BatchServices {
+  FileServices& Files;
+  // Dates taken: a matching file is named after the moment it was taken instead of the chosen
+  // stamp. None to name after the stamp.
+  PhotoDateService* Photos = nullptr;
+  // The folders' names, for sidecars and pairs; needed when the settings ask for either.
+  FolderEntries* Entries = nullptr;
+};
+
 // Runs the batch over every entry of list, in order, and empties the list at the end. An error
 // (EConvertError for a stamp outside years 1 to 9999, of any entry) leaves at once and keeps the
 // list whole; the entries before it stay processed. The caller shows the error.
-// With photos, a matching file is named after the moment it was taken instead of the chosen
-// stamp; its file-system stamps are still read first, under the same error rule, and a file
-// without a usable date taken keeps its name.
+//
+// Each matching entry is planned as a group (FileGroup: the entry, its pair's other files, their
+// sidecars), named after one date, then moved as one (GroupMove). The file-system stamps of every
+// member are read first, under the error rule above. With dates taken, a file without a usable
+// one keeps its name; a group takes the date of its first member that has one, its pictures
+// before its videos, then in byte order of their names. A file that went with an earlier group
+// is not handled again when the list reaches it.
+BatchSummary RunRenameBatch(BatchList& list, const BatchSettings& settings,
+                            const BatchServices& services, const NamingContext& naming,
+                            PathSyntax syntax, BatchObserver* observer = nullptr);
+
+// The batch with the file services alone: the window's.
 BatchSummary RunRenameBatch(BatchList& list, const BatchSettings& settings, FileServices& files,
                             const NamingContext& naming, PathSyntax syntax,
                             BatchObserver* observer = nullptr, PhotoDateService* photos = nullptr);

@@ -17,9 +17,10 @@ class JournalRegion {
   // Appends one whole record. Once it returns true the record outlives a kill or a crash of this
   // process (not a loss of power). False, with whyNot, when the journal cannot take it.
   virtual bool Append(std::string_view record, std::string& whyNot) = 0;
-  // Sets one byte of the last record appended, at offset from its start.
+  // Sets one byte of the last record appended, at offset from its start. Only right after an
+  // Append that returned true; after one that failed there may be nothing left to patch.
   virtual void PatchLast(std::size_t offset, char byte) = 0;
-  // Takes the last record back, as though it had never been appended.
+  // Takes the last record back, as though it had never been appended; the same rule.
   virtual void DropLast() = 0;
 };
 
@@ -34,13 +35,21 @@ class JournalFile {
   // absolute becomes path as absolute, seen from the folder the run started in (its storage is
   // kept, as for every file of a batch).
   virtual void AbsolutePath(const std::string& path, std::string& absolute) const = 0;
-  // A region of the run's own, which begins with firstRecord; every further chunk the region
-  // takes begins with continuation. Null, with whyNot, when the journal cannot be written.
+  // A region of the run's own, which begins with firstRecord (a run's R line, and what else the
+  // run writes before its first move); every further chunk the region takes begins with
+  // continuation. Its first chunk has room for room bytes of records after firstRecord, so a
+  // run that knows what it will write learns at once whether the journal can take it. While the
+  // region lives, IsWriting tells every other reader of the file that its run is still writing.
+  // Null, with whyNot, when the journal cannot be written.
   virtual std::unique_ptr<JournalRegion> OpenRegion(std::string_view firstRecord,
-                                                    std::string continuation,
+                                                    std::string continuation, std::size_t room,
                                                     std::string& whyNot) = 0;
-  // The whole text; empty when the file does not exist. False, with whyNot, when it cannot be read.
+  // The whole text; empty when the file does not exist. False, with whyNot, when it cannot be read
+  // or is no regular file.
   virtual bool ReadAll(std::string& text, std::string& whyNot) = 0;
+  // Whether the run whose R line begins at offset in the text ReadAll gave last still holds its
+  // region open: its process is running and may write more.
+  virtual bool IsWriting(std::size_t offset) = 0;
 };
 
 }  // namespace velmora

@@ -3,92 +3,282 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
+#include <utility>
 
 namespace velmora {
 
 namespace {
 
+// A damaged line is shown to the user, who may want to mend it by hand: a path or two is
+// enough, and a long run of garbage without a newline is not copied whole.
+constexpr std::size_t kMostKeptOfALine = 4096;
+
 bool IsPadding(std::string_view line) {
   return std::all_of(line.begin(), line.end(), [](char byte) { return byte == '\0'; });
 }
 
+struct BadLine {
+  std::size_t Number = 0;
+  std::string_view Text;
+  // Its checksum holds, but it is another run's line where no run writes but the chunk's own:
+  // no kill tears a line into that, so it is no torn end.
+  bool OutOfPlace = false;
+};
+
+// Where an undo's move back and the run's move it reverses meet: the path the file left, then
+// the path it went to. The length first, as a path may hold any byte.
+std::string MoveKey(std::string_view from, std::string_view to) {
+  std::string key = std::to_string(from.size());
+  key += ':';
+  key += from;
+  key += to;
+  return key;
+}
+
+// One pass over a journal's lines. Before each line: chunkRun_ is the run whose chunk the scan is
+// in (none before the first chunk, or after a chunk start that is not what it claims); pending_
+// holds the bad lines of that chunk since its run's last good line there; tails_[run] holds the
+// bad lines that ended earlier chunks of run, its torn end unless more of the run follows.
+class JournalScan {
+ public:
+  explicit JournalScan(JournalFaults* faults) : faults_(faults) {}
+
+  void Take(std::size_t number, std::size_t offset, std::string_view line);
+  std::vector<JournalRun> Finish();
+
+ private:
+  void Reject() { ++rejected_; }
+  void Bad(std::size_t number, std::string_view line) {
+    if (chunkRun_) {
+      pending_.push_back(BadLine{number, line});
+    } else {
+      Reject();
+    }
+  }
+  void Damage(const BadLine& line) {
+    Reject();
+    if (faults_ != nullptr) {
+      faults_->Damaged.push_back(
+          DamagedLine{line.Number, std::string(line.Text.substr(0, kMostKeptOfALine))});
+    }
+  }
+  void DamagePending() {
+    for (const BadLine& line : pending_) {
+      Damage(line);
+    }
+    pending_.clear();
+  }
+  // The chunk ends here: its bad lines since its run's last good line may be the run's end.
+  void EndChunk() {
+    for (const BadLine& line : pending_) {
+      if (line.OutOfPlace) {
+        Reject();
+      } else {
+        tails_[*chunkRun_].push_back(line);
+      }
+    }
+    pending_.clear();
+  }
+  // A good line of run: what ended its earlier chunks was damage, not its end.
+  void GoesOn(std::size_t run) {
+    const auto tail = tails_.find(run);
+    if (tail == tails_.end()) {
+      return;
+    }
+    for (const BadLine& line : tail->second) {
+      Damage(line);
+    }
+    tails_.erase(tail);
+  }
+  // A good line of the chunk's run, taken into it.
+  void TakeRecord(ParsedRecord& record);
+  void SettleUndoneMoves();
+
+  JournalFaults* faults_;
+  std::size_t rejected_ = 0;
+  std::vector<JournalRun> runs_;
+  std::unordered_map<std::string, std::size_t> indexOf_;
+  std::optional<std::size_t> chunkRun_;
+  std::vector<BadLine> pending_;
+  std::unordered_map<std::size_t, std::vector<BadLine>> tails_;
+};
+
+void JournalScan::Take(std::size_t number, std::size_t offset, std::string_view line) {
+  std::optional<ParsedRecord> record = ParseRecord(line);
+  if (!record) {
+    Bad(number, line);
+    return;
+  }
+  std::vector<std::string>& fields = record->Fields;
+  // Most lines are moves of the chunk's own run, which need no look-up: a pruned journal holds
+  // millions of them.
+  if (chunkRun_ && record->Letter != 'R' && record->Letter != 'C' &&
+      runs_[*chunkRun_].Header.Id == fields[0]) {
+    DamagePending();
+    TakeRecord(*record);
+    return;
+  }
+  const auto found = indexOf_.find(fields[0]);
+  const bool known = found != indexOf_.end();
+  if (record->Letter == 'R') {
+    EndChunk();
+    if (known) {
+      // An id is never reused: this line is not what it claims, nor is what follows it.
+      chunkRun_.reset();
+      Reject();
+      return;
+    }
+    indexOf_.emplace(fields[0], runs_.size());
+    chunkRun_ = runs_.size();
+    JournalRun run;
+    run.Header = RunHeader{std::move(fields[0]), std::move(fields[1]), std::move(fields[2]),
+                           std::move(fields[3]), std::move(fields[4])};
+    run.Offset = offset;
+    runs_.push_back(std::move(run));
+    return;
+  }
+  if (record->Letter == 'C') {
+    EndChunk();
+    if (!known) {
+      chunkRun_.reset();
+      Reject();
+      return;
+    }
+    chunkRun_ = found->second;
+    GoesOn(found->second);
+    return;
+  }
+  if (!chunkRun_) {
+    Reject();
+    return;
+  }
+  if (!known || (found->second != *chunkRun_ && (pending_.empty() || pending_.back().OutOfPlace))) {
+    // A line of another run with no lost chunk start right before it is out of place: no run
+    // writes into another's chunk.
+    pending_.push_back(BadLine{number, line, true});
+    return;
+  }
+  // A good line of another run right after a bad one: the bad line was that run's C line.
+  const BadLine start = pending_.back();
+  pending_.pop_back();
+  EndChunk();
+  Damage(start);
+  chunkRun_ = found->second;
+  GoesOn(found->second);
+  TakeRecord(*record);
+}
+
+void JournalScan::TakeRecord(ParsedRecord& record) {
+  std::vector<std::string>& fields = record.Fields;
+  JournalRun& run = runs_[*chunkRun_];
+  if (record.Letter == 'U') {
+    run.Undid.push_back(fields[1]);
+    // An undo of an earlier version recorded no moves: its U reversed the whole run.
+    const auto undone = indexOf_.find(fields[1]);
+    if (run.Header.Kind != kUndoMovesRun && undone != indexOf_.end()) {
+      runs_[undone->second].Undone = true;
+    }
+    return;
+  }
+  JournalMove move{std::move(fields[1]), std::move(fields[2]), record.Letter == kMovedLetter,
+                   record.Letter == kGoneLetter};
+  move.Settled = move.Gone;
+  run.Moves.push_back(std::move(move));
+}
+
+// Marks each move of a run that its undos brought back, or found gone, as settled: the next
+// undo tries only the others. The moves back are matched by their paths, the newest move of the
+// run first, as an undo takes them.
+void JournalScan::SettleUndoneMoves() {
+  std::unordered_map<std::size_t, std::vector<std::size_t>> undosOf;
+  for (std::size_t index = 0; index < runs_.size(); ++index) {
+    if (runs_[index].Header.Kind != kUndoMovesRun) {
+      continue;
+    }
+    for (const std::string& id : runs_[index].Undid) {
+      const auto target = indexOf_.find(id);
+      if (target == indexOf_.end()) {
+        continue;  // pruned away
+      }
+      std::vector<std::size_t>& undos = undosOf[target->second];
+      if (undos.empty() || undos.back() != index) {
+        undos.push_back(index);
+      }
+    }
+  }
+  struct Count {
+    std::size_t Settled = 0;
+    std::size_t Interrupted = 0;
+  };
+  for (const auto& [target, undos] : undosOf) {
+    std::unordered_map<std::string, Count> back;
+    for (const std::size_t undo : undos) {
+      for (const JournalMove& move : runs_[undo].Moves) {
+        Count& count = back[MoveKey(move.OldPath, move.NewPath)];
+        ++(move.Confirmed || move.Gone ? count.Settled : count.Interrupted);
+      }
+    }
+    JournalRun& run = runs_[target];
+    bool allSettled = true;
+    for (auto move = run.Moves.rbegin(); move != run.Moves.rend(); ++move) {
+      const auto found =
+          move->Settled ? back.end() : back.find(MoveKey(move->NewPath, move->OldPath));
+      if (found != back.end() && found->second.Settled > 0) {
+        --found->second.Settled;
+        move->Settled = true;
+      } else if (found != back.end() && found->second.Interrupted > 0) {
+        --found->second.Interrupted;
+        move->UndoInterrupted = true;
+      }
+      allSettled = allSettled && move->Settled;
+    }
+    if (allSettled && !run.Moves.empty()) {
+      run.Undone = true;
+    }
+  }
+}
+
+std::vector<JournalRun> JournalScan::Finish() {
+  // What stays in tails_ now is the torn end of each run, no loss and no news.
+  EndChunk();
+  SettleUndoneMoves();
+  if (faults_ != nullptr) {
+    std::sort(faults_->Damaged.begin(), faults_->Damaged.end(),
+              [](const DamagedLine& a, const DamagedLine& b) { return a.Number < b.Number; });
+    faults_->Rejected = rejected_;
+  }
+  return std::move(runs_);
+}
+
 }  // namespace
 
-std::vector<JournalRun> ReadJournal(std::string_view text) {
-  std::vector<JournalRun> runs;
-  std::unordered_map<std::string, std::size_t> indexOf;
-  std::unordered_set<std::size_t> ended;  // runs cut short by a bad line
-  // The run whose chunk the scan is in; none between a bad line and the next chunk's first line.
-  std::optional<std::size_t> chunkRun;
-
+std::vector<JournalRun> ReadJournal(std::string_view text, JournalFaults* faults) {
+  if (faults != nullptr) {
+    *faults = JournalFaults{};
+  }
+  JournalScan scan(faults);
+  std::size_t number = 0;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) {
       end = text.size();
     }
+    ++number;
     const std::string_view line = text.substr(start, end - start);
+    if (!IsPadding(line)) {
+      scan.Take(number, start, line);
+    }
     start = end + 1;
-    if (IsPadding(line)) {
-      continue;
-    }
-    std::optional<ParsedRecord> record = ParseRecord(line);
-    const auto endChunk = [&] {
-      if (chunkRun) {
-        ended.insert(*chunkRun);
-      }
-      chunkRun.reset();
-    };
-    if (!record) {
-      endChunk();
-      continue;
-    }
-    std::vector<std::string>& fields = record->Fields;
-    const std::string& runId = fields[0];
-    if (record->Letter == 'R') {
-      if (indexOf.count(runId) != 0) {
-        endChunk();  // an id is never reused: this line is not what it claims
-        continue;
-      }
-      indexOf.emplace(runId, runs.size());
-      chunkRun = runs.size();
-      runs.push_back(JournalRun{{std::move(fields[0]), std::move(fields[1]), std::move(fields[2]),
-                                 std::move(fields[3]), std::move(fields[4])},
-                                {},
-                                {}});
-      continue;
-    }
-    if (record->Letter == 'C') {
-      const auto found = indexOf.find(runId);
-      chunkRun.reset();
-      if (found != indexOf.end() && ended.count(found->second) == 0) {
-        chunkRun = found->second;
-      }
-      continue;
-    }
-    if (!chunkRun || runs[*chunkRun].Header.Id != runId) {
-      endChunk();
-      continue;
-    }
-    JournalRun& run = runs[*chunkRun];
-    if (record->Letter == 'U') {
-      run.Undid.push_back(fields[1]);
-      const auto undone = indexOf.find(fields[1]);
-      if (undone != indexOf.end()) {
-        runs[undone->second].Undone = true;
-      }
-      continue;
-    }
-    run.Moves.push_back(
-        JournalMove{std::move(fields[1]), std::move(fields[2]), record->Letter == kMovedLetter});
   }
-  return runs;
+  return scan.Finish();
 }
 
 const JournalRun* LastRunToUndo(const std::vector<JournalRun>& runs) {
+  const auto waiting = [](const JournalMove& move) { return !move.Settled; };
   for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
-    if (run->Header.Kind == kRenameRun && !run->Undone && !run->Moves.empty()) {
+    if (run->Header.Kind == kRenameRun && !run->Undone &&
+        std::any_of(run->Moves.begin(), run->Moves.end(), waiting)) {
       return &*run;
     }
   }
@@ -97,17 +287,21 @@ const JournalRun* LastRunToUndo(const std::vector<JournalRun>& runs) {
 
 std::string EncodeRun(const JournalRun& run) {
   std::string text = EncodeRunStart(run.Header);
+  // The U lines first, as an undo writes them: a reader of an earlier version stops at a G line,
+  // and still learns which runs were put back.
+  for (const std::string& undone : run.Undid) {
+    text += EncodeUndone(run.Header.Id, undone);
+  }
   // One line's storage serves every move: a pruned journal writes millions of them.
   std::string line;
   for (const JournalMove& move : run.Moves) {
     EncodeMove(line, run.Header.Id, move.OldPath, move.NewPath);
     if (move.Confirmed) {
       line.front() = kMovedLetter;
+    } else if (move.Gone) {
+      line.front() = kGoneLetter;
     }
     text += line;
-  }
-  for (const std::string& undone : run.Undid) {
-    text += EncodeUndone(run.Header.Id, undone);
   }
   return text;
 }

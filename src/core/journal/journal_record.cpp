@@ -140,7 +140,7 @@ int HexValue(char digit) {
 
 // The letter the checksum counts: a move is checked as it was first written.
 char CheckedLetter(char letter) {
-  return letter == kMovedLetter ? kIntendedLetter : letter;
+  return letter == kMovedLetter || letter == kGoneLetter ? kIntendedLetter : letter;
 }
 
 // body is the line without its checksum; its first byte is the letter.
@@ -186,6 +186,7 @@ std::optional<std::size_t> FieldCount(char letter) {
       return 1;
     case kIntendedLetter:
     case kMovedLetter:
+    case kGoneLetter:
       return 3;
     case 'U':
       return 2;

@@ -11,32 +11,41 @@ namespace velmora {
 // The rename journal is text, one record a line, each line ending in the CRC-32 of what stands
 // before it, so that a reader keeps what a killed run had written and stops at a torn line:
 //
-//   R <run> <kind> <started> <process> <folder> <crc>   a run begins (kind: rename or undo)
+//   R <run> <kind> <started> <process> <folder> <crc>   a run begins (kind: see below)
 //   C <run> <crc>                                        the run goes on in a further chunk
 //   I <run> <old> <new> <crc>                            a move about to be made
 //   M <run> <old> <new> <crc>                            the same line once the move is made
-//   U <run> <undone-run> <crc>                           an undo run has reversed undone-run
+//   G <run> <old> <new> <crc>                            the same line when nothing stood at old
+//   U <run> <undone-run> <crc>                           an undo run's run to put back
 //
 // Fields are separated by one space. A field's bytes stand as they are except the space and the
 // other bytes up to 0x20, 0x7F and the backslash, which are written \xHH, so any path survives
 // and a line never holds a raw newline. The checksum is eight lower-case hex digits over the
 // line up to the space before it, the letter of a move counted as I: a move is confirmed by
-// turning its I into M in place, one byte, without writing the line again.
+// turning its I into M (or G) in place, one byte, without writing the line again.
+//
+// A run of kind "undo-moves" (an --undo) writes its U line first and then each file it moves
+// back as a move of its own, from the run's new path to its old one; G marks a file that was no
+// longer at its new path, which no later undo can bring back either. The run it names counts as
+// undone once every move of it is back or gone. A run of kind "undo", as earlier versions wrote
+// them, recorded no moves: its U line reversed the whole run at once.
 
 // Who wrote a run, and where: the run is told apart from runs beside it by its id.
 struct RunHeader {
   std::string Id;       // 16 hex digits, fresh for every run
-  std::string Kind;     // kRenameRun or kUndoRun
+  std::string Kind;     // kRenameRun or kUndoMovesRun (kUndoRun in older journals)
   std::string Started;  // UTC, "YYYY-MM-DDThh:mm:ssZ"
   std::string Process;  // the process id, in decimal
   std::string Folder;   // the working folder, absolute
 };
 
 inline constexpr char kRenameRun[] = "rename";
-inline constexpr char kUndoRun[] = "undo";
+inline constexpr char kUndoMovesRun[] = "undo-moves";
+inline constexpr char kUndoRun[] = "undo";  // only read: the undo of earlier versions
 
 inline constexpr char kIntendedLetter = 'I';
 inline constexpr char kMovedLetter = 'M';
+inline constexpr char kGoneLetter = 'G';
 
 // CRC-32 as zlib and PNG compute it (reflected polynomial 0xEDB88320).
 std::uint32_t Crc32(std::string_view bytes);

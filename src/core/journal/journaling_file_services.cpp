@@ -21,10 +21,15 @@ std::unique_ptr<OpenedFile> JournalingFileServices::OpenExclusive(const std::str
   return files_.OpenExclusive(path, whyNot);
 }
 
+std::unique_ptr<OpenedFile> JournalingFileServices::OpenOutOfTurn(const std::string& path,
+                                                                  std::string& whyNot) {
+  return files_.OpenOutOfTurn(path, whyNot);
+}
+
 MoveOutcome JournalingFileServices::Move(const std::string& existing, const std::string& target) {
   std::string whyNot;
   if (!region_) {
-    region_ = journal_.OpenRegion(EncodeRunStart(header_), EncodeContinued(header_.Id), whyNot);
+    region_ = journal_.OpenRegion(EncodeRunStart(header_), EncodeContinued(header_.Id), 0, whyNot);
     if (!region_) {
       CannotRecord(journal_, whyNot);
     }

@@ -18,6 +18,7 @@ class JournalingFileServices final : public FileServices {
   JournalingFileServices(FileServices& files, JournalFile& journal);
 
   std::unique_ptr<OpenedFile> OpenExclusive(const std::string& path, std::string& whyNot) override;
+  std::unique_ptr<OpenedFile> OpenOutOfTurn(const std::string& path, std::string& whyNot) override;
   MoveOutcome Move(const std::string& existing, const std::string& target) override;
   void BeginBatch(const BatchList& list) override { files_.BeginBatch(list); }
   void EndBatch() override { files_.EndBatch(); }

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "core/batch/file_services.h"
+#include "core/journal/journal_file.h"
 #include "core/journal/journal_reader.h"
 
 namespace velmora {
@@ -20,10 +22,32 @@ class UndoObserver {
 struct UndoSummary {
   std::size_t MovedBack = 0;
   std::size_t Kept = 0;
+  // Of the files kept, those still at their new names, which a later undo tries again: their
+  // old name was taken, or the move was refused for another reason. A file no longer at its new
+  // name is settled instead: no later undo could bring it back either.
+  std::size_t Waiting = 0;
+  // Why the undo stopped before the end of the run (the journal could not take the record of the
+  // next move back, which was then not made); empty when it went through every move.
+  std::string Stopped;
 };
 
-// Moves every file of run back to its old name, the newest move first, with the same
-// no-replace move as the batch: a file never replaces the one that holds its old name now.
-UndoSummary UndoRun(const JournalRun& run, FileServices& files, UndoObserver* observer = nullptr);
+// Where an undo records the moves it makes: its own run in the journal, by its id.
+struct UndoRecord {
+  JournalRegion& Region;
+  std::string_view RunId;
+};
+
+// The bytes the records of an undo of run take in the journal: room the undo's region must have
+// before the first file moves, so that no move is made that the journal cannot record.
+std::size_t UndoRecordBytes(const JournalRun& run, std::string_view undoRunId);
+
+// Moves every file of run that is not settled back to its old name, the newest move first, with
+// the same no-replace move as the batch: a file never replaces the one that holds its old name
+// now. With record, each move back is in the journal before it is made, and confirmed after (or
+// marked gone when nothing stood at the new name); a refused move is taken back out, so a later
+// undo tries it again. When the journal cannot take a record the move is not made and the undo
+// stops there, saying why in Stopped.
+UndoSummary UndoRun(const JournalRun& run, FileServices& files, UndoObserver* observer = nullptr,
+                    const UndoRecord* record = nullptr);
 
 }  // namespace velmora

@@ -49,6 +49,13 @@ bool IsOneOf(char byte, std::string_view set) {
   return false;
 }
 
+// The locale a path of that syntax is read by: one without lead bytes where the syntax has no
+// double-byte characters.
+const SystemLocale& LocaleOf(PathSyntax syntax, const SystemLocale& locale) {
+  static constexpr SystemLocale kSingleByte{};
+  return syntax.DoubleByteCharacters ? locale : kSingleByte;
+}
+
 }  // namespace
 
 std::size_t LastDelimiter(std::string_view path, std::string_view delimiters,
@@ -58,16 +65,16 @@ std::size_t LastDelimiter(std::string_view path, std::string_view delimiters,
 }
 
 std::string_view FolderPart(std::string_view path, PathSyntax syntax, const SystemLocale& locale) {
-  return path.substr(0, LastDelimiter(path, syntax.FolderDelimiters, locale));
+  return path.substr(0, LastDelimiter(path, syntax.FolderDelimiters, LocaleOf(syntax, locale)));
 }
 
 std::string_view ExtensionPart(std::string_view path, PathSyntax syntax,
                                const SystemLocale& locale) {
   // The dot joins the folder delimiters in one search, so a dot inside a folder name loses to the
   // delimiter that follows it.
-  const std::size_t position = LastDelimiterWhere(path, locale, [syntax](char byte) {
-    return byte == '.' || IsOneOf(byte, syntax.FolderDelimiters);
-  });
+  const std::size_t position = LastDelimiterWhere(
+      path, LocaleOf(syntax, locale),
+      [syntax](char byte) { return byte == '.' || IsOneOf(byte, syntax.FolderDelimiters); });
   if (position == 0 || path[position - 1] != '.') {
     return {};
   }

@@ -1,12 +1,17 @@
 #include "platform/posix/local_time_cache.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <iterator>
+#include <optional>
 
 #include "platform/posix/local_stamp.h"
+#include "platform/posix/unique_descriptor.h"
 
 namespace velmora::posix {
 
@@ -165,6 +170,31 @@ bool RuleHasNoDaylightPart(const std::string& rule) {
   return position > offsetStart && position == rule.size();
 }
 
+// The bytes of the file at path, when it is a regular file of at most kZoneFileSizeLimit bytes.
+// TZ may name anything: a folder ("America", "Europe/"), a device (/dev/zero, which never ends), a
+// FIFO, /proc/self/mem; the library takes what is no zone file as UTC. The descriptor, not the
+// name, is asked what it is, so nothing put in the name's place between the two is read.
+// O_NONBLOCK: a FIFO opens without waiting for a writer; O_NOCTTY: a terminal does not become ours.
+// A file of the kernel's own (/proc) shows the size 0 and so gives no bytes, which is no zone file
+// either.
+std::optional<std::string> RegularFileBytes(const std::string& path) {
+  const UniqueDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat info {};
+  if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_size < 0 || info.st_size > detail::kZoneFileSizeLimit) {
+    return std::nullopt;
+  }
+  std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t count = ::read(file.Get(), bytes.data() + got, bytes.size() - got);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return std::nullopt;  // an error, or a file cut short since the fstat
+    got += static_cast<std::size_t>(count);
+  }
+  return bytes;
+}
+
 }  // namespace
 
 namespace detail {
@@ -220,11 +250,10 @@ std::string ZoneFilePath(const char* tz) {
 LocalTimeCache::LocalTimeCache() {
   const std::string path = detail::ZoneFilePath(std::getenv("TZ"));
   if (path.empty()) return;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return;
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::optional<std::string> bytes = RegularFileBytes(path);
+  if (!bytes) return;
   detail::ZoneFileFacts facts;
-  if (!detail::ReadZoneFile(bytes, facts) || facts.HasLeapSeconds) return;
+  if (!detail::ReadZoneFile(*bytes, facts) || facts.HasLeapSeconds) return;
 
   bounds_.push_back(kFirstCached);
   for (const std::int64_t at : facts.Transitions) {

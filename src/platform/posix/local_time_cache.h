@@ -16,9 +16,10 @@ namespace velmora::posix {
 // asked of localtime_r once, at the first stamp that falls there, and checked at both ends of
 // the period; a stamp is then its UTC second plus that offset, split by the civil calendar.
 // Whatever the file cannot vouch for goes to localtime_r as before: a zone given as a rule rather
-// than a file, a zone that counts leap seconds, the times after the file's last change where its
-// rule keeps changing the offset, the far edges of the calendar, and a period whose ends
-// disagree with the library.
+// than a file, a TZ that names no regular file of a zone file's size (a folder, a device, a FIFO),
+// a zone that counts leap seconds, the times after the file's last change where its rule keeps
+// changing the offset, the far edges of the calendar, and a period whose ends disagree with the
+// library. Nothing is thrown for what the file holds or what TZ names.
 class LocalTimeCache {
  public:
   // Reads the zone as it stands now; the C library must have read it too (tzset).
@@ -52,6 +53,11 @@ struct ZoneFileFacts {
   // transitions): true when the file's closing rule has no daylight-saving part.
   bool FixedAfterLast = false;
 };
+
+// The largest file the cache reads. Installed zone files stay below 4 KB, and the tz project's own
+// reader takes at most 2,000 transitions (some 35 KB in both blocks): a larger file is left to
+// the library unread, which costs only speed.
+inline constexpr std::int64_t kZoneFileSizeLimit = 1 << 20;
 
 // Reads the bytes of a TZif file (version 1 to 4). False when they are none.
 bool ReadZoneFile(const std::string& bytes, ZoneFileFacts& facts);

@@ -23,6 +23,10 @@ namespace {
 
 constexpr off_t kReservingByte = 0;
 constexpr off_t kWritingByte = 1;
+// A run's own lock: this byte of its R line (the first digit of its id), held while the run
+// writes. It lies in the run's first chunk, which no other run's lock covers, and past bytes 0
+// and 1 even where that chunk begins the file.
+constexpr std::size_t kRunLockInLine = 2;
 constexpr char kPadding = '\n';
 // A prune elsewhere can replace the file while this run waits; more than a few in a row would
 // mean something keeps replacing it.
@@ -92,9 +96,87 @@ std::size_t PageSize() {
   return size > 0 ? static_cast<std::size_t>(size) : 4096;
 }
 
+const char* KindOfFile(mode_t mode) {
+  if (S_ISCHR(mode)) {
+    return "a character device";
+  }
+  if (S_ISBLK(mode)) {
+    return "a block device";
+  }
+  if (S_ISFIFO(mode)) {
+    return "a FIFO";
+  }
+  if (S_ISSOCK(mode)) {
+    return "a socket";
+  }
+  return S_ISDIR(mode) ? "a folder" : "of another kind";
+}
+
+// Opens path as the journal, or -1 with error (the open's errno, 0 for a file of another kind)
+// and whyNot. Only a regular file can be grown, mapped and locked as the journal is: a device
+// would be read forever (/dev/zero) and a FIFO would block, so anything else is refused before a
+// byte is read or written. O_NONBLOCK keeps the open of a FIFO from waiting for a writer; to a
+// regular file's reads and writes it means nothing.
+int OpenJournalFile(const std::string& path, int flags, int& error, std::string& whyNot) {
+  const int descriptor = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
+  if (descriptor < 0) {
+    error = errno;
+    whyNot = SystemErrorText(error);
+    return -1;
+  }
+  struct stat info {};
+  if (::fstat(descriptor, &info) != 0) {
+    error = errno;
+    whyNot = SystemErrorText(error);
+  } else if (!S_ISREG(info.st_mode)) {
+    error = 0;
+    whyNot = std::string("not a regular file (") + KindOfFile(info.st_mode) + ")";
+  } else {
+    return descriptor;
+  }
+  ::close(descriptor);
+  return -1;
+}
+
+// The whole file from its first byte, read straight into text, grown to the file's size at once:
+// a journal due for pruning holds tens of megabytes, which growing piece by piece would copy over
+// and over. The file may still grow or shrink meanwhile (another run writes); the read goes on
+// to its end.
+bool ReadWhole(int descriptor, std::string& text, std::string& whyNot) {
+  text.clear();
+  struct stat info {};
+  std::size_t size = 0;
+  if (::fstat(descriptor, &info) == 0 && info.st_size > 0) {
+    text.resize(static_cast<std::size_t>(info.st_size) + 1);
+  }
+  while (true) {
+    if (size == text.size()) {
+      text.resize(std::max(size * 2, std::size_t{1} << 16));
+    }
+    const ssize_t got =
+        ::pread(descriptor, text.data() + size, text.size() - size, static_cast<off_t>(size));
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      whyNot = SystemErrorText(errno);
+      text.clear();
+      return false;
+    }
+    if (got == 0) {
+      break;
+    }
+    size += static_cast<std::size_t>(got);
+  }
+  text.resize(size);
+  return true;
+}
+
 }  // namespace
 
-// A run's chunks, one mapped at a time. The write position stays inside the mapped chunk.
+// A run's chunks, one mapped at a time. The write position stays inside the mapped chunk, and
+// the map inside the file: a chunk is unmapped before it is cut, so no write can land past the
+// end of the file (where it would raise SIGBUS).
 class MappedJournalRegion final : public JournalRegion {
  public:
   MappedJournalRegion(MappedJournalFile& file, std::string continuation)
@@ -106,20 +188,23 @@ class MappedJournalRegion final : public JournalRegion {
     struct stat info {};
     // The unused tail of a chunk that is still the last of the file goes back, so a journal of
     // runs one after another holds no padding. Nothing is lost if it stays: it is padding.
-    if (locked && chunk_ != nullptr && ::fstat(file_.descriptor_, &info) == 0 &&
-        static_cast<std::uint64_t>(info.st_size) == chunkStart_ + capacity_) {
-      TruncateTo(file_.descriptor_, chunkStart_ + used_);
+    if (locked && ::fstat(file_.descriptor_, &info) == 0) {
+      LetChunkGo(static_cast<std::uint64_t>(info.st_size));
     }
     Unmap();
     if (locked) {
       file_.UnlockReserving();
+    }
+    if (runLock_ >= 0) {
+      SetLock(file_.descriptor_, F_UNLCK, runLock_, F_OFD_SETLK);
     }
     SetLock(file_.descriptor_, F_UNLCK, kWritingByte, F_OFD_SETLK);
   }
   MappedJournalRegion(const MappedJournalRegion&) = delete;
   MappedJournalRegion& operator=(const MappedJournalRegion&) = delete;
 
-  // With byte 0 held: a fresh chunk at the end of the file for at least bytes.
+  // With byte 0 held: a fresh chunk at the end of the file for at least bytes. The chunk before
+  // takes no more records: it is let go first, whatever follows.
   bool ReserveLocked(std::size_t bytes, std::string& whyNot) {
     const std::size_t page = PageSize();
     const std::size_t wanted = (std::max(nextChunk_, bytes) + page - 1) / page * page;
@@ -127,15 +212,10 @@ class MappedJournalRegion final : public JournalRegion {
     struct stat info {};
     if (::fstat(file_.descriptor_, &info) != 0) {
       whyNot = SystemErrorText(errno);
+      Unmap();
       return false;
     }
-    // A full chunk that is still the last of the file is cut to what it holds, so the next one
-    // follows without padding between them.
-    if (chunk_ != nullptr && static_cast<std::uint64_t>(info.st_size) == chunkStart_ + capacity_ &&
-        TruncateTo(file_.descriptor_, chunkStart_ + used_)) {
-      info.st_size = static_cast<off_t>(chunkStart_ + used_);
-    }
-    const auto start = static_cast<std::uint64_t>(info.st_size);
+    const std::uint64_t start = LetChunkGo(static_cast<std::uint64_t>(info.st_size));
     const int error =
         ::posix_fallocate(file_.descriptor_, static_cast<off_t>(start), static_cast<off_t>(wanted));
     if (error != 0) {
@@ -159,7 +239,6 @@ class MappedJournalRegion final : public JournalRegion {
     // mark it dirty: a trap every forty records or so, a few per cent of a batch. A kernel before
     // 5.14 refuses the call, and the padding below faults the pages in one by one.
     ::madvise(map, lead + wanted, MADV_POPULATE_WRITE);
-    Unmap();
     map_ = map;
     mapLength_ = lead + wanted;
     chunk_ = static_cast<char*>(map) + lead;
@@ -168,6 +247,18 @@ class MappedJournalRegion final : public JournalRegion {
     used_ = 0;
     // Newlines read as empty lines, where the zeros of a fresh chunk would make the file binary.
     std::memset(chunk_, kPadding, capacity_);
+    return true;
+  }
+
+  // With byte 0 held, before the region is handed out: takes the run's own lock on the byte of
+  // its R line, before the line is there to be read, so that whoever reads it sees it held.
+  bool LockRun(std::string& whyNot) {
+    const auto byte = static_cast<off_t>(chunkStart_ + kRunLockInLine);
+    if (!SetLock(file_.descriptor_, F_WRLCK, byte, F_OFD_SETLK)) {
+      whyNot = SystemErrorText(errno);
+      return false;
+    }
+    runLock_ = byte;
     return true;
   }
 
@@ -194,20 +285,42 @@ class MappedJournalRegion final : public JournalRegion {
     return true;
   }
 
-  void PatchLast(std::size_t offset, char byte) override { chunk_[last_ + offset] = byte; }
+  void PatchLast(std::size_t offset, char byte) override {
+    if (chunk_ != nullptr) {
+      chunk_[last_ + offset] = byte;
+    }
+  }
 
   void DropLast() override {
-    std::memset(chunk_ + last_, kPadding, used_ - last_);
-    used_ = last_;
+    if (chunk_ != nullptr) {
+      std::memset(chunk_ + last_, kPadding, used_ - last_);
+      used_ = last_;
+    }
   }
 
  private:
+  // With byte 0 held: the chunk is unmapped, then cut to what it holds if it is still the last of
+  // the file, whose size is size. The file's size after.
+  std::uint64_t LetChunkGo(std::uint64_t size) {
+    if (map_ == nullptr) {
+      return size;
+    }
+    const std::uint64_t end = chunkStart_ + capacity_;
+    const std::uint64_t held = chunkStart_ + used_;
+    Unmap();
+    return size == end && TruncateTo(file_.descriptor_, held) ? held : size;
+  }
+
   void Unmap() {
     if (map_ != nullptr) {
       ::munmap(map_, mapLength_);
-      map_ = nullptr;
-      chunk_ = nullptr;
     }
+    map_ = nullptr;
+    mapLength_ = 0;
+    chunk_ = nullptr;
+    capacity_ = 0;
+    used_ = 0;
+    last_ = 0;
   }
 
   MappedJournalFile& file_;
@@ -220,6 +333,7 @@ class MappedJournalRegion final : public JournalRegion {
   std::size_t capacity_ = 0;
   std::size_t used_ = 0;
   std::size_t last_ = 0;  // where the last record begins
+  off_t runLock_ = -1;    // the byte of the run's own lock, once held
 };
 
 MappedJournalFile::MappedJournalFile(std::string path, JournalLimits limits)
@@ -229,18 +343,18 @@ MappedJournalFile::~MappedJournalFile() {
   if (descriptor_ >= 0) {
     ::close(descriptor_);
   }
+  if (reader_ >= 0) {
+    ::close(reader_);
+  }
 }
 
 bool MappedJournalFile::OpenForWriting(std::string& whyNot) {
   if (descriptor_ >= 0) {
     return true;
   }
-  descriptor_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
-  if (descriptor_ < 0) {
-    whyNot = SystemErrorText(errno);
-    return false;
-  }
-  return true;
+  int error = 0;
+  descriptor_ = OpenJournalFile(path_, O_RDWR | O_CREAT, error, whyNot);
+  return descriptor_ >= 0;
 }
 
 RunHeader MappedJournalFile::NewRun(std::string_view kind) {
@@ -320,7 +434,7 @@ bool MappedJournalFile::Prune(std::string& whyNot) {
   if (map != MAP_FAILED) {
     ::madvise(map, size, MADV_SEQUENTIAL);
     text = std::string_view(static_cast<const char*>(map), size);
-  } else if (ReadAll(read, whyNot)) {
+  } else if (ReadWhole(descriptor_, read, whyNot)) {
     text = read;
   } else {
     return false;
@@ -329,12 +443,23 @@ bool MappedJournalFile::Prune(std::string& whyNot) {
   if (map != MAP_FAILED) {
     ::munmap(map, size);
   }
-  std::string temporary = path_ + ".XXXXXX";
+  // A journal reached through a symbolic link is pruned where it lies: a new file renamed over
+  // the link would take the link's place and leave the file it led to as it was.
+  char* const real = ::realpath(path_.c_str(), nullptr);
+  if (real == nullptr) {
+    whyNot = SystemErrorText(errno);
+    return false;
+  }
+  const std::string target(real);
+  std::free(real);
+  std::string temporary = target + ".XXXXXX";
   const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (out < 0) {
     whyNot = SystemErrorText(errno);
     return false;
   }
+  // The new journal keeps the old one's mode (mkostemp gives 0600, which is the journal's own).
+  ::fchmod(out, info.st_mode & 07777);
   std::size_t written = 0;
   while (written < kept.size()) {
     const ssize_t step = ::write(out, kept.data() + written, kept.size() - written);
@@ -350,7 +475,7 @@ bool MappedJournalFile::Prune(std::string& whyNot) {
     written += static_cast<std::size_t>(step);
   }
   // The old journal is replaced only by a whole new one.
-  if (::fsync(out) != 0 || ::close(out) != 0 || ::rename(temporary.c_str(), path_.c_str()) != 0) {
+  if (::fsync(out) != 0 || ::close(out) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0) {
     whyNot = SystemErrorText(errno);
     ::unlink(temporary.c_str());
     return false;
@@ -360,6 +485,7 @@ bool MappedJournalFile::Prune(std::string& whyNot) {
 
 std::unique_ptr<JournalRegion> MappedJournalFile::OpenRegion(std::string_view firstRecord,
                                                              std::string continuation,
+                                                             std::size_t room,
                                                              std::string& whyNot) {
   if (!OpenForWriting(whyNot) || !LockReserving(whyNot)) {
     return nullptr;
@@ -377,9 +503,9 @@ std::unique_ptr<JournalRegion> MappedJournalFile::OpenRegion(std::string_view fi
     return nullptr;
   }
   auto region = std::make_unique<MappedJournalRegion>(*this, std::move(continuation));
-  if (!region->ReserveLocked(firstRecord.size(), whyNot)) {
-    UnlockReserving();
-    SetLock(descriptor_, F_UNLCK, kWritingByte, F_OFD_SETLK);
+  if (!region->ReserveLocked(firstRecord.size() + room, whyNot) || !region->LockRun(whyNot)) {
+    // The region gives back what it took, byte 0 among it.
+    region.reset();
     return nullptr;
   }
   region->Put(firstRecord);
@@ -389,44 +515,32 @@ std::unique_ptr<JournalRegion> MappedJournalFile::OpenRegion(std::string_view fi
 
 bool MappedJournalFile::ReadAll(std::string& text, std::string& whyNot) {
   text.clear();
-  const int in = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (in < 0) {
-    if (errno == ENOENT) {
+  if (reader_ >= 0) {
+    ::close(reader_);
+  }
+  int error = 0;
+  reader_ = OpenJournalFile(path_, O_RDONLY, error, whyNot);
+  if (reader_ < 0) {
+    if (error == ENOENT) {
+      whyNot.clear();
       return true;
     }
-    whyNot = SystemErrorText(errno);
     return false;
   }
-  // Read straight into text, grown to the file's size at once: a journal due for pruning holds
-  // tens of megabytes, which growing piece by piece would copy over and over. The file may
-  // still grow or shrink meanwhile (another run writes); the read goes on to its end.
-  struct stat info {};
-  std::size_t size = 0;
-  if (::fstat(in, &info) == 0 && info.st_size > 0) {
-    text.resize(static_cast<std::size_t>(info.st_size) + 1);
+  return ReadWhole(reader_, text, whyNot);
+}
+
+bool MappedJournalFile::IsWriting(std::size_t offset) {
+  if (reader_ < 0) {
+    return false;
   }
-  while (true) {
-    if (size == text.size()) {
-      text.resize(std::max(size * 2, std::size_t{1} << 16));
-    }
-    const ssize_t got = ::read(in, text.data() + size, text.size() - size);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got < 0) {
-      whyNot = SystemErrorText(errno);
-      ::close(in);
-      text.clear();
-      return false;
-    }
-    if (got == 0) {
-      break;
-    }
-    size += static_cast<std::size_t>(got);
-  }
-  ::close(in);
-  text.resize(size);
-  return true;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(offset + kRunLockInLine);
+  lock.l_len = 1;
+  // A file system that cannot tell says no: the undo goes on, as it did before runs held locks.
+  return ::fcntl(reader_, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
 }  // namespace velmora::posix

@@ -22,11 +22,14 @@ struct JournalLimits {
 // map: a record is in the page cache, and so outlives the process, as soon as it is copied, and a
 // record costs no system call. A full chunk is followed by one twice its size, up to
 // LargestChunk; a run that ends while its chunk is the last of the file gives the unused tail
-// back. Open file description locks keep runs apart: byte 0 is held for the few calls that
-// reserve a chunk, byte 1 is shared by every run that writes. A run that starts when the file has
-// grown past PruneFrom and holds byte 1 alone rewrites the file with EncodeNewestRuns into a
-// fresh file that it renames over the old one; a run that waited for byte 0 meanwhile sees the
-// new file at the name and opens it anew.
+// back. No map of a region ever reaches past the end of the file. Open file description locks
+// keep runs apart: byte 0 is held for the few calls that reserve a chunk, byte 1 is shared by
+// every run that writes, and each run holds byte 2 of its own R line for as long as it writes,
+// which a reader tests without waiting (IsWriting). A run that starts when the file has grown
+// past PruneFrom and holds byte 1 alone rewrites the file with EncodeNewestRuns into a fresh file
+// beside the one the path leads to (through any symbolic link) and renames it over that one; a
+// run that waited for byte 0 meanwhile sees the new file at the name and opens it anew. Anything
+// but a regular file is refused as the journal, before a byte of it is read or written.
 class MappedJournalFile final : public JournalFile {
  public:
   explicit MappedJournalFile(std::string path, JournalLimits limits = {});
@@ -42,8 +45,10 @@ class MappedJournalFile final : public JournalFile {
   RunHeader NewRun(std::string_view kind) override;
   void AbsolutePath(const std::string& path, std::string& absolute) const override;
   std::unique_ptr<JournalRegion> OpenRegion(std::string_view firstRecord, std::string continuation,
-                                            std::string& whyNot) override;
+                                            std::size_t room, std::string& whyNot) override;
+  // Reads through a descriptor of its own, kept for IsWriting, so that both see one file.
   bool ReadAll(std::string& text, std::string& whyNot) override;
+  bool IsWriting(std::size_t offset) override;
 
  private:
   friend class MappedJournalRegion;
@@ -58,7 +63,8 @@ class MappedJournalFile final : public JournalFile {
   std::string path_;
   JournalLimits limits_;
   std::string folder_;
-  int descriptor_ = -1;
+  int descriptor_ = -1;  // read and write, for the regions
+  int reader_ = -1;      // the file ReadAll read last
 };
 
 }  // namespace velmora::posix

@@ -18,6 +18,22 @@ MoveOutcome Refused(int errorNumber) {
   return MoveOutcome{false, SystemErrorText(errorNumber), errorNumber == EEXIST};
 }
 
+bool MeansMissing(int errorNumber) {
+  return errorNumber == ENOENT || errorNumber == ENOTDIR;
+}
+
+// A move refused for a missing name may miss either name, or the target's folder: a look at the
+// existing name tells which.
+MoveOutcome RefusedAt(int errorNumber, PathAt existing) {
+  MoveOutcome outcome = Refused(errorNumber);
+  struct stat source {};
+  outcome.SourceMissing =
+      MeansMissing(errorNumber) &&
+      ::fstatat(existing.Folder, existing.Name, &source, AT_SYMLINK_NOFOLLOW) != 0 &&
+      MeansMissing(errno);
+  return outcome;
+}
+
 // The folder that would hold target: everything before its last slash, the root for "/name".
 std::string FolderOf(const std::string& target) {
   const std::size_t slash = target.rfind('/');
@@ -30,7 +46,7 @@ std::string FolderOf(const std::string& target) {
 // link() refuses an existing target atomically; the old name goes only once the new one stands.
 MoveOutcome LinkThenUnlinkAt(PathAt existing, PathAt target) {
   if (::linkat(existing.Folder, existing.Name, target.Folder, target.Name, 0) != 0) {
-    return Refused(errno);
+    return RefusedAt(errno, existing);
   }
   if (::unlinkat(existing.Folder, existing.Name, 0) == 0) {
     return MoveOutcome{true, {}};
@@ -63,7 +79,7 @@ MoveOutcome MoveNoReplaceAt(PathAt existing, PathAt target) {
   if (error == EINVAL || error == ENOSYS) {
     return LinkThenUnlinkAt(existing, target);
   }
-  return Refused(error);
+  return RefusedAt(error, existing);
 }
 
 MoveOutcome MoveByLinkThenUnlink(const std::string& existing, const std::string& target) {
@@ -79,7 +95,9 @@ MoveOutcome ProbeMove(const std::string& existing, const std::string& target) {
   }
   struct stat source {};
   if (::lstat(existing.c_str(), &source) != 0) {
-    return Refused(errno);
+    MoveOutcome outcome = Refused(errno);
+    outcome.SourceMissing = MeansMissing(errno);
+    return outcome;
   }
   struct stat occupant {};
   if (::lstat(target.c_str(), &occupant) == 0) {

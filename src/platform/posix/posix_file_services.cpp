@@ -53,6 +53,16 @@ PosixFileServices::PosixFileServices(LockHold hold) : localTime_(ZoneAsTheLibrar
 
 std::unique_ptr<OpenedFile> PosixFileServices::OpenExclusive(const std::string& path,
                                                              std::string& whyNot) {
+  return Open(path, true, whyNot);
+}
+
+std::unique_ptr<OpenedFile> PosixFileServices::OpenOutOfTurn(const std::string& path,
+                                                             std::string& whyNot) {
+  return Open(path, false, whyNot);
+}
+
+std::unique_ptr<OpenedFile> PosixFileServices::Open(const std::string& path, bool inTurn,
+                                                    std::string& whyNot) {
   if (!posix::IsCPath(path)) {
     whyNot = posix::SystemErrorText(EINVAL);
     return nullptr;
@@ -64,7 +74,7 @@ std::unique_ptr<OpenedFile> PosixFileServices::OpenExclusive(const std::string& 
     return nullptr;
   }
   std::optional<posix::LockedFile> found;
-  if (ahead_) {
+  if (ahead_ && inTurn) {
     found = ahead_->Take(path);
   }
   if (!found) {

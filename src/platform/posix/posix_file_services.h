@@ -37,6 +37,7 @@ class PosixFileServices final : public FileServices {
   explicit PosixFileServices(LockHold hold = LockHold::WhileOpened);
 
   std::unique_ptr<OpenedFile> OpenExclusive(const std::string& path, std::string& whyNot) override;
+  std::unique_ptr<OpenedFile> OpenOutOfTurn(const std::string& path, std::string& whyNot) override;
   MoveOutcome Move(const std::string& existing, const std::string& target) override;
   // With LockHold::ThroughMove, the batch's next entries are opened ahead by a thread of its own
   // (see OpenAhead) while it moves the ones before. With WhileOpened, each is opened in its turn.
@@ -47,6 +48,8 @@ class PosixFileServices final : public FileServices {
   MoveOutcome ProbeMove(const std::string& existing, const std::string& target);
 
  private:
+  // The file at path, taken from the thread ahead when it is the next entry (inTurn).
+  std::unique_ptr<OpenedFile> Open(const std::string& path, bool inTurn, std::string& whyNot);
   // The statx of the file in hand, found a regular file (not yet opened: Descriptor is -1).
   std::optional<posix::LockedFile> LookInTurn(posix::PathAt file, std::string& whyNot);
   // The open and flock of the file that stamps found, with their retries; -1 when refused.

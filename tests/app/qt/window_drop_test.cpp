@@ -3,6 +3,9 @@
 // drags that could only be moves are refused; an error keeps the list for the next drop.
 #include <gtest/gtest.h>
 
+#include <locale.h>
+
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +16,10 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -141,6 +147,59 @@ TEST_F(DropTest, NamesThatAreNotUtf8KeepTheirBytes) {
   Drop({path}, *Form().Edit1, QPoint(5, 5));
   EXPECT_FALSE(Exists(path));
   EXPECT_EQ(ContentOf(PathOf(std::string(kStampName) + ".jpg")), "bytes");
+}
+
+// Sets LC_ALL for the life of the object and tells the window, which reloads its regional values
+// as it does when the desktop's settings change; then puts both back.
+class WindowLocale {
+ public:
+  WindowLocale(QWidget& window, const char* locale) : window_(window) {
+    if (const char* old = std::getenv("LC_ALL")) saved_ = old;
+    setenv("LC_ALL", locale, 1);
+    Notify();
+  }
+  ~WindowLocale() {
+    if (saved_) {
+      setenv("LC_ALL", saved_->c_str(), 1);
+    } else {
+      unsetenv("LC_ALL");
+    }
+    Notify();
+  }
+  WindowLocale(const WindowLocale&) = delete;
+  WindowLocale& operator=(const WindowLocale&) = delete;
+
+ private:
+  void Notify() {
+    QEvent notice(QEvent::ThemeChange);
+    QCoreApplication::sendEvent(window_.windowHandle(), &notice);
+  }
+  QWidget& window_;
+  std::optional<std::string> saved_;
+};
+
+// GTK file managers hand over UTF-8 names whatever the locale. Under GBK the bytes of 旅
+// (E6 97 85) would take the slash after them as a second byte, and those of 真 the dot: the files
+// are still renamed in their own folders, with their extensions.
+TEST_F(DropTest, Utf8NamesUnderADoubleByteLocaleAreRenamedInTheirOwnFolder) {
+  locale_t gbk = newlocale(LC_ALL_MASK, "zh_CN.GBK", static_cast<locale_t>(nullptr));
+  if (gbk == static_cast<locale_t>(nullptr)) GTEST_SKIP() << "the C library has no zh_CN.GBK";
+  freelocale(gbk);
+  ASSERT_TRUE(QDir(folder_.path()).mkdir(QStringLiteral("\u65C5")));  // 旅
+  const std::string inFolder = PathOf("\xE6\x97\x85/a.jpg");
+  const std::string named = PathOf("\xE7\x9C\x9F.jpg");  // 真.jpg
+  MakeFile(inFolder, kStamp, "in folder");
+  MakeFile(named, {2024, 1, 6, 0, 0, 0}, "named");
+  const WindowLocale locale(Form(), "zh_CN.GBK");
+
+  Drop({inFolder, named}, Form(), QPoint(350, 66));
+
+  EXPECT_EQ(ContentOf(PathOf("\xE6\x97\x85/" + std::string(kStampName) + ".jpg")), "in folder");
+  EXPECT_FALSE(Exists(PathOf(std::string(kStampName) + ".jpg"))) << "moved up a folder";
+  EXPECT_EQ(ContentOf(PathOf("20240106000000.jpg")), "named");
+  EXPECT_FALSE(Exists(inFolder));
+  EXPECT_FALSE(Exists(named));
+  EXPECT_EQ(ItemsOf(*Form().ListBox1).Count(), 0U);
 }
 
 TEST_F(DropTest, ADragWithoutFilesIsRefused) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/batch/rename_batch.h"
+#include "core/batch/stamp_convert_error.h"
 #include "core/errors/exception.h"
 #include "core/errors/resource_strings.h"
 
@@ -165,19 +166,35 @@ TEST_F(RenameBatchRules, ExtensionItemsAreComparedByteForByte) {
 
 TEST_F(RenameBatchRules, EveryStampIsCheckedWhicheverIsChosen) {
   // A stamp past 9999 ends the batch with the date error, also when it is not the chosen one and
-  // the entry would keep its name; the entries before it stay handled.
+  // the entry would keep its name; the entries before it stay handled. The error names the first
+  // stamp that is refused, with its fields, beside the date error's own message.
   struct FarCase {
     const char* Name;
     StampChoice Chosen;
     FileStampFields Stamps;
+    FileStamp Refused;
   };
   const LocalStampFields sound = Fields(2024, 1, 5, 9, 3, 7);
   const LocalStampFields far = Fields(10000, 1, 1, 0, 0, 0);
+  const LocalStampFields farther = Fields(67560, 12, 31, 23, 59, 59);
   const FarCase cases[] = {
-      {"creation past 9999, last write chosen", StampChoice::LastWrite, {far, sound, sound}},
-      {"last write past 9999, creation chosen", StampChoice::Creation, {sound, far, sound}},
-      {"last access past 9999", StampChoice::LastWrite, {sound, sound, far}},
-      {"last access past 9999, no birth time", StampChoice::Creation, {std::nullopt, sound, far}},
+      {"creation past 9999, last write chosen",
+       StampChoice::LastWrite,
+       {far, sound, sound},
+       FileStamp::Creation},
+      {"last write past 9999, creation chosen",
+       StampChoice::Creation,
+       {sound, far, sound},
+       FileStamp::LastWrite},
+      {"last access past 9999", StampChoice::LastWrite, {sound, sound, far}, FileStamp::LastAccess},
+      {"last access past 9999, no birth time",
+       StampChoice::Creation,
+       {std::nullopt, sound, far},
+       FileStamp::LastAccess},
+      {"last write and last access past 9999, the first read is named",
+       StampChoice::LastWrite,
+       {sound, far, farther},
+       FileStamp::LastWrite},
   };
   for (const FarCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -191,8 +208,12 @@ TEST_F(RenameBatchRules, EveryStampIsCheckedWhicheverIsChosen) {
     try {
       Run({"d/a.jpg", "d/far.txt", "d/b.jpg"});
       ADD_FAILURE() << "the batch ran to its end";
-    } catch (const EConvertError& error) {
+    } catch (const StampConvertError& error) {
       EXPECT_EQ(error.Message(), resource_strings::kDateEncodeError);
+      EXPECT_EQ(error.Stamp(), c.Refused);
+      EXPECT_EQ(error.Fields().Year, 10000);
+      EXPECT_EQ(error.Fields().Month, 1);
+      EXPECT_EQ(error.Fields().Second, 0);
     }
     EXPECT_EQ(files.moves, std::vector<std::string>{"d/a.jpg -> d/20240105090307.jpg"});
     EXPECT_EQ(files.batchesEnded, 1);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/batch/stamp_convert_error.h"
 #include "core/errors/exception.h"
 #include "core/errors/resource_strings.h"
 #include "platform/posix/posix_file_services.h"
@@ -293,8 +294,14 @@ TEST_F(FarStamps, StampAfter9999EndsTheBatchAndKeepsTheList) {
     try {
       Run(list);
       ADD_FAILURE() << "the batch ran to its end";
-    } catch (const EConvertError& error) {
+    } catch (const StampConvertError& error) {
       EXPECT_EQ(error.Message(), resource_strings::kDateEncodeError);
+      // The stamp as the system gave it, in local time: 1 January, 01:00 in Berlin.
+      EXPECT_EQ(error.Stamp(), c.OnAccessStamp ? FileStamp::LastAccess : FileStamp::LastWrite);
+      EXPECT_EQ(error.Fields().Year, c.Year);
+      EXPECT_EQ(error.Fields().Month, 1);
+      EXPECT_EQ(error.Fields().Day, 1);
+      EXPECT_EQ(error.Fields().Hour, 1);
     }
 
     EXPECT_EQ(NamesIn(caseFolder.Path()),

@@ -47,32 +47,90 @@ TEST(ReadJournal, RunsInTheirChunksAndThePaddingBetween) {
   EXPECT_EQ(MovesOf(runs[1]), (std::vector<std::string>{"/x>/y"}));
 }
 
-TEST(ReadJournal, ATornRecordEndsItsRunAndNoOther) {
+TEST(ReadJournal, ATornLastRecordEndsItsRunQuietly) {
   const std::string torn = Moved(kA, "/3", "/4").substr(0, 30);
+  // A copy cut short can also leave its head and its tail with padding between them.
+  const std::string tornTwice =
+      Moved(kB, "/z", "/w").substr(0, 12) + "\n\n\n" + Moved(kB, "/z", "/w").substr(22);
   const std::string text = EncodeRunStart(Header(kA)) + Moved(kA, "/1", "/2") + torn + "\n\n" +
-                           EncodeRunStart(Header(kB)) + Moved(kB, "/x", "/y") + torn + "\n" +
-                           Moved(kB, "/z", "/w") +  // after a bad line: not taken
-                           EncodeContinued(kA) + Moved(kA, "/5", "/6") +  // a's run has ended
-                           EncodeContinued(kB) + Moved(kB, "/7", "/8");
+                           EncodeRunStart(Header(kB)) + Moved(kB, "/x", "/y") + tornTwice + "\n\n";
+  JournalFaults faults;
 
-  const std::vector<JournalRun> runs = ReadJournal(text);
+  const std::vector<JournalRun> runs = ReadJournal(text, &faults);
 
   ASSERT_EQ(runs.size(), 2U);
   EXPECT_EQ(MovesOf(runs[0]), (std::vector<std::string>{"/1>/2"}));
   EXPECT_EQ(MovesOf(runs[1]), (std::vector<std::string>{"/x>/y"}));
+  EXPECT_TRUE(faults.Damaged.empty());
+  EXPECT_EQ(faults.Rejected, 0U);
+}
+
+TEST(ReadJournal, ABadLineWithMoreOfItsRunAfterItIsDamageAndPassedOver) {
+  const std::string torn = Moved(kA, "/3", "/4").substr(0, 30);
+  std::string badCrc = Moved(kB, "/q", "/r");
+  badCrc[badCrc.size() - 2] = badCrc[badCrc.size() - 2] == '0' ? '1' : '0';
+  std::string badContinued = EncodeContinued(kB);
+  badContinued[3] = 'X';
+  // Lines: 1 R a, 2 M a, 3 torn, 4 (empty), 5 R b, 6 M b, 7 torn, 8 M b, 9 C a, 10 M a, 11 C b,
+  // 12 M b, 13 bad checksum, 14 M b, 15 C a, 16 M a, 17 damaged C b, 18 M b.
+  const std::string text = EncodeRunStart(Header(kA)) + Moved(kA, "/1", "/2") + torn + "\n\n" +
+                           EncodeRunStart(Header(kB)) + Moved(kB, "/x", "/y") + torn + "\n" +
+                           Moved(kB, "/z", "/w") +  // after a bad line of its chunk
+                           EncodeContinued(kA) + Moved(kA, "/5", "/6") +  // a goes on
+                           EncodeContinued(kB) + Moved(kB, "/7", "/8") + badCrc +
+                           Moved(kB, "/9", "/10") + EncodeContinued(kA) + Moved(kA, "/11", "/12") +
+                           badContinued + Moved(kB, "/13", "/14");
+  JournalFaults faults;
+
+  const std::vector<JournalRun> runs = ReadJournal(text, &faults);
+
+  ASSERT_EQ(runs.size(), 2U);
+  EXPECT_EQ(MovesOf(runs[0]), (std::vector<std::string>{"/1>/2", "/5>/6", "/11>/12"}));
+  EXPECT_EQ(MovesOf(runs[1]),
+            (std::vector<std::string>{"/x>/y", "/z>/w", "/7>/8", "/9>/10", "/13>/14"}));
+  std::vector<std::size_t> numbers;
+  for (const DamagedLine& line : faults.Damaged) {
+    numbers.push_back(line.Number);
+  }
+  EXPECT_EQ(numbers, (std::vector<std::size_t>{3, 7, 13, 17}));
+  ASSERT_EQ(faults.Damaged.size(), 4U);
+  EXPECT_EQ(faults.Damaged[0].Text, torn);
+  EXPECT_EQ(faults.Damaged[2].Text + "\n", badCrc);
+  EXPECT_EQ(faults.Rejected, 4U);
+}
+
+TEST(ReadJournal, EveryLineOfACrLfJournalIsRejectedAndCounted) {
+  std::string text;
+  for (const std::string& line :
+       {EncodeRunStart(Header(kA)), Moved(kA, "/1", "/2"), Moved(kA, "/3", "/4"),
+        EncodeRunStart(Header(kB)), Moved(kB, "/5", "/6")}) {
+    text += line.substr(0, line.size() - 1) + "\r\n";
+  }
+  text += "\r\n";  // padding, turned into a line of its own
+  JournalFaults faults;
+
+  EXPECT_TRUE(ReadJournal(text, &faults).empty());
+  EXPECT_TRUE(faults.Damaged.empty());
+  EXPECT_EQ(faults.Rejected, 6U);
 }
 
 TEST(ReadJournal, LinesOfAnotherRunOrWithoutAChunkAreNotTaken) {
   const std::string text = Moved(kA, "/0", "/0'") +                              // before any chunk
                            EncodeRunStart(Header(kA)) + Moved(kB, "/x", "/y") +  // not a's
                            Moved(kA, "/1", "/2") + EncodeRunStart(Header(kB)) +
-                           EncodeRunStart(Header(kB)) + Moved(kB, "/3", "/4");
+                           EncodeRunStart(Header(kB)) + Moved(kB, "/3", "/4") +
+                           Moved(kA, "/5", "/6");  // still in the chunk of no run
+  JournalFaults faults;
 
-  const std::vector<JournalRun> runs = ReadJournal(text);
+  const std::vector<JournalRun> runs = ReadJournal(text, &faults);
 
   ASSERT_EQ(runs.size(), 2U);
-  EXPECT_TRUE(runs[0].Moves.empty());
+  // b's line stood in a's chunk, and a's line after it: damage in a chunk that goes on.
+  EXPECT_EQ(MovesOf(runs[0]), (std::vector<std::string>{"/1>/2"}));
   EXPECT_TRUE(runs[1].Moves.empty());  // its id came twice: the second R is no chunk of it
+  ASSERT_EQ(faults.Damaged.size(), 1U);
+  EXPECT_EQ(faults.Damaged[0].Number, 3U);
+  EXPECT_EQ(faults.Rejected, 5U);
 }
 
 TEST(ReadJournal, TheRunToUndoIsTheLastRenameRunThatMovedAndIsNotUndone) {
@@ -97,6 +155,61 @@ TEST(ReadJournal, TheRunToUndoIsTheLastRenameRunThatMovedAndIsNotUndone) {
   runs[0].Undone = true;
   EXPECT_EQ(LastRunToUndo(runs), nullptr);
   EXPECT_EQ(LastRunToUndo({}), nullptr);
+}
+
+// The lines of an undo run of this version: its U line, then each move back as a move of its own.
+std::string UndoMoves(const std::string& id, const std::string& undone,
+                      const std::vector<std::string>& moves) {
+  std::string text = EncodeRunStart(Header(id, kUndoMovesRun)) + EncodeUndone(id, undone);
+  for (const std::string& move : moves) {
+    // "<letter> <from> <to>"
+    const std::size_t space = move.find(' ', 2);
+    std::string line = EncodeMove(id, move.substr(2, space - 2), move.substr(space + 1));
+    line.front() = move.front();
+    text += line;
+  }
+  return text;
+}
+
+TEST(ReadJournal, ARunIsUndoneOnceEveryMoveIsBackOrGone) {
+  const std::string kU1 = "1111111111111111";
+  const std::string kU2 = "2222222222222222";
+  const std::string renames = EncodeRunStart(Header(kA)) + Moved(kA, "/0", "/0'") +
+                              EncodeRunStart(Header(kB)) + Moved(kB, "/1", "/2") +
+                              Moved(kB, "/3", "/4") + Moved(kB, "/5", "/6") + Moved(kB, "/7", "/8");
+  // The first undo put /6 back, found /4 gone and ended as it moved /2; /8 stayed (not recorded).
+  const std::string firstUndo = UndoMoves(kU1, kB, {"M /6 /5", "G /4 /3", "I /2 /1"});
+
+  std::vector<JournalRun> runs = ReadJournal(renames + firstUndo);
+
+  ASSERT_EQ(runs.size(), 3U);
+  const std::vector<JournalMove> moves = runs[1].Moves;  // a copy: runs is read again below
+  EXPECT_FALSE(runs[1].Undone);
+  EXPECT_EQ(LastRunToUndo(runs), &runs[1]);
+  EXPECT_TRUE(moves[2].Settled && moves[1].Settled);
+  EXPECT_FALSE(moves[0].Settled || moves[3].Settled);
+  EXPECT_TRUE(moves[0].UndoInterrupted);
+  EXPECT_FALSE(moves[3].UndoInterrupted);
+  EXPECT_EQ(MovesOf(runs[2]), (std::vector<std::string>{"/6>/5", "/4>/3?", "/2>/1?"}));
+  EXPECT_TRUE(runs[2].Moves[1].Gone);
+  // A reader of an earlier version takes the first U line as the undo of the whole run, and
+  // finds every other line where it always did.
+  EXPECT_EQ(firstUndo.find("\nU "), firstUndo.find('\n'));
+
+  // The second puts back the rest: the run is undone, and the run before is next.
+  runs = ReadJournal(renames + firstUndo + UndoMoves(kU2, kB, {"M /8 /7", "G /2 /1"}));
+  ASSERT_EQ(runs.size(), 4U);
+  EXPECT_TRUE(runs[1].Undone);
+  EXPECT_EQ(LastRunToUndo(runs), &runs[0]);
+
+  // Pruned, the journal reads the same.
+  const std::vector<JournalRun> pruned =
+      ReadJournal(EncodeNewestRuns(ReadJournal(renames + firstUndo), 1 << 20));
+  ASSERT_EQ(pruned.size(), 3U);
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    EXPECT_EQ(pruned[1].Moves[i].Settled, moves[i].Settled) << i;
+  }
+  EXPECT_TRUE(pruned[2].Moves[1].Gone);
 }
 
 TEST(ReadJournal, PruningKeepsTheNewestRunsThatFit) {
@@ -125,10 +238,15 @@ TEST(ReadJournal, PruningKeepsTheNewestRunsThatFit) {
 }
 
 TEST(ReadJournal, ARunWrittenAgainReadsTheSame) {
-  JournalRun run{Header(kA), {{"/a b", "/c\nd", true}, {"/e", "/f", false}}, {kB}, false};
+  JournalRun run{Header(kA, kUndoMovesRun),
+                 {{"/a b", "/c\nd", true}, {"/e", "/f", false}, {"/g", "/h", false, true}},
+                 {kB},
+                 false};
   const std::vector<JournalRun> read = ReadJournal(EncodeRun(run));
   ASSERT_EQ(read.size(), 1U);
   EXPECT_EQ(MovesOf(read[0]), MovesOf(run));
+  EXPECT_FALSE(read[0].Moves[1].Gone);
+  EXPECT_TRUE(read[0].Moves[2].Gone);
   EXPECT_EQ(read[0].Undid, run.Undid);
 }
 

@@ -75,6 +75,12 @@ TEST(JournalRecord, ParsesWhatItWritesAndAMoveConfirmedInPlace) {
   ASSERT_TRUE(moved);
   EXPECT_EQ(moved->Letter, kMovedLetter);
   EXPECT_EQ(moved->Fields, intended->Fields);
+
+  move.front() = kGoneLetter;  // an undo found nothing at the path to move back from
+  const auto gone = ParseRecord(move);
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(gone->Letter, kGoneLetter);
+  EXPECT_EQ(gone->Fields, intended->Fields);
 }
 
 TEST(JournalRecord, RefusesTornDamagedAndStrangeLines) {

@@ -68,5 +68,106 @@ TEST(UndoRun, MovesBackNewestFirstAndKeepsWhatCannotGoBack) {
   EXPECT_EQ(ReadFile(folder / "d"), "d");
 }
 
+// The undo's own run, kept in memory: each record as appended, and whether the file it names
+// was still where it was to move from when the record came, before the move.
+class MemoryRegion final : public JournalRegion {
+ public:
+  explicit MemoryRegion(std::size_t records) : room_(records) {}
+  bool Append(std::string_view record, std::string& whyNot) override {
+    if (lines.size() == room_) {
+      whyNot = "No space left on device";
+      return false;
+    }
+    lines.emplace_back(record);
+    const auto parsed = ParseRecord(record.substr(0, record.size() - 1));
+    stillThere.push_back(parsed && testing::Exists(parsed->Fields[1]));
+    return true;
+  }
+  void PatchLast(std::size_t offset, char byte) override { lines.back()[offset] = byte; }
+  void DropLast() override {
+    lines.pop_back();
+    stillThere.pop_back();
+  }
+
+  std::vector<std::string> lines;
+  std::vector<bool> stillThere;
+
+ private:
+  std::size_t room_;
+};
+
+constexpr char kUndoId[] = "0123456789abcdef";
+
+// "<letter> <from> <to>" of each record.
+std::vector<std::string> RecordsIn(const MemoryRegion& region) {
+  std::vector<std::string> records;
+  for (const std::string& line : region.lines) {
+    const auto parsed = ParseRecord(line.substr(0, line.size() - 1));
+    records.push_back(parsed ? std::string(1, parsed->Letter) + " " + parsed->Fields[1] + " " +
+                                   parsed->Fields[2]
+                             : "bad: " + line);
+  }
+  return records;
+}
+
+TEST(UndoRun, RecordsEveryMoveBackBeforeItIsMadeAndPassesOverSettledOnes) {
+  TempFolder folder;
+  PosixFileServices files;
+  // The run moved a->A, b->B, c->C, d->D; an undo before put d back. Since then a's old name is
+  // taken and B has gone.
+  MakeFile(folder / "A", 0, "a");
+  MakeFile(folder / "a", 0, "new a");
+  MakeFile(folder / "C", 0, "c");
+  MakeFile(folder / "d", 0, "d");
+  JournalRun run;
+  for (const char* name : {"a", "b", "c", "d"}) {
+    const std::string upper(1, static_cast<char>(name[0] - 'a' + 'A'));
+    run.Moves.push_back({folder / name, folder / upper, true});
+  }
+  run.Moves[3].Settled = true;
+  MemoryRegion region(10);
+  const UndoRecord record{region, kUndoId};
+  RecordingUndo observer;
+
+  const UndoSummary summary = UndoRun(run, files, &observer, &record);
+
+  EXPECT_EQ(summary.MovedBack, 1U);
+  EXPECT_EQ(summary.Kept, 2U);
+  EXPECT_EQ(summary.Waiting, 1U);  // a: B's file is gone, no later undo brings it back
+  EXPECT_EQ(summary.Stopped, "");
+  EXPECT_EQ(observer.events.size(), 3U);
+  EXPECT_EQ(region.stillThere, (std::vector<bool>{true, false}));  // C was recorded before it moved
+  // A refused move is taken back out, so that the next undo tries it again.
+  EXPECT_EQ(RecordsIn(region),
+            (std::vector<std::string>{"M " + folder / "C" + " " + folder / "c",
+                                      "G " + folder / "B" + " " + folder / "b"}));
+  for (const std::string& line : region.lines) {
+    EXPECT_EQ(line.substr(2, 16), kUndoId);
+  }
+  EXPECT_EQ(UndoRecordBytes(run, kUndoId),
+            EncodeMove(kUndoId, folder / "A", folder / "a").size() +
+                EncodeMove(kUndoId, folder / "B", folder / "b").size() +
+                EncodeMove(kUndoId, folder / "C", folder / "c").size());
+  EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{"A", "a", "c", "d"}));
+}
+
+TEST(UndoRun, MakesNoMoveTheJournalCannotRecord) {
+  TempFolder folder;
+  PosixFileServices files;
+  JournalRun run;
+  for (const char* name : {"a", "b", "c"}) {
+    MakeFile(folder / (std::string(name) + ".new"), 0, name);
+    run.Moves.push_back({folder / name, folder / (std::string(name) + ".new"), true});
+  }
+  MemoryRegion region(1);
+  const UndoRecord record{region, kUndoId};
+
+  const UndoSummary summary = UndoRun(run, files, nullptr, &record);
+
+  EXPECT_EQ(summary.MovedBack, 1U);
+  EXPECT_EQ(summary.Stopped, "No space left on device");
+  EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{"a.new", "b.new", "c"}));
+}
+
 }  // namespace
 }  // namespace velmora

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -13,6 +17,8 @@
 #include <vector>
 
 #include "platform/posix/local_stamp.h"
+#include "platform/posix/test_files.h"
+#include "platform/posix/unique_descriptor.h"
 
 // The cache against localtime_r itself (LocalStampOf), zone by zone, at every bound of its
 // periods and at instants spread over the calendar.
@@ -152,6 +158,47 @@ TEST(LocalTimeCache, SameFieldsAsLocaltimeForEveryWayOfNamingTheZone) {
   for (const char* zone : ways) {
     EXPECT_EQ(Differences(zone, random), 0) << (zone != nullptr ? zone : "(unset)");
   }
+}
+
+// TZ values that name something other than a regular file of a zone file's size. The library
+// takes each as UTC; the cache answers nothing itself, so every stamp is the library's.
+TEST(LocalTimeCache, LeavesWhatIsNoZoneFileItMayReadToTheLibrary) {
+  const testing::TempFolder folder;
+  const std::string fifo = folder / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The library waits at a FIFO until it has read a zone file's header (44 bytes). The test is
+  // the writer: it gives the library more bytes than that, none of them a zone file's, and keeps
+  // its end open, so a cache that read the FIFO would wait for ever.
+  const UniqueDescriptor writer(::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+  ASSERT_GE(writer.Get(), 0);
+  // A real zone file past the size limit; what the library makes of it, the cache leaves to it.
+  const std::string large = folder / "large";
+  testing::WriteFile(large,
+                     testing::ReadFile("/usr/share/zoneinfo/Europe/Berlin") +
+                         std::string(static_cast<std::size_t>(detail::kZoneFileSizeLimit), '\n'));
+  const std::string values[] = {
+      "America",   "posix",     "Europe/",     ":America", "/proc/self/mem",
+      "/dev/zero", "/dev/null", folder.Path(), fifo,       large,
+  };
+  std::mt19937_64 random(56);
+  for (const std::string& value : values) {
+    if (value == fifo) {
+      const std::string text(64, 'x');
+      ASSERT_EQ(::write(writer.Get(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    bool answered = true;
+    std::size_t probed = 0;
+    EXPECT_EQ(Differences(value.c_str(), random, &probed, &answered), 0) << value;
+    EXPECT_FALSE(answered) << value;
+    EXPECT_GE(probed, 200U) << value;
+  }
+
+  // Below the limit the same zone file is read and answered from.
+  const std::string copy = folder / "Berlin";
+  testing::WriteFile(copy, testing::ReadFile("/usr/share/zoneinfo/Europe/Berlin"));
+  bool answered = false;
+  EXPECT_EQ(Differences(copy.c_str(), random, nullptr, &answered), 0);
+  EXPECT_TRUE(answered);
 }
 
 TEST(LocalTimeCache, AnswersItselfInsideTheFilesPeriods) {

@@ -1,7 +1,12 @@
 #include "platform/posix/mapped_journal_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -25,7 +30,7 @@ constexpr JournalLimits kSmall{4096, 16384, 64 << 10, 16 << 10};
 std::unique_ptr<JournalRegion> StartRun(MappedJournalFile& file, RunHeader& header) {
   header = file.NewRun(kRenameRun);
   std::string whyNot;
-  auto region = file.OpenRegion(EncodeRunStart(header), EncodeContinued(header.Id), whyNot);
+  auto region = file.OpenRegion(EncodeRunStart(header), EncodeContinued(header.Id), 0, whyNot);
   EXPECT_TRUE(region) << whyNot;
   return region;
 }
@@ -143,6 +148,210 @@ TEST_F(MappedJournal, ALargeJournalIsPrunedOnlyWhenNoOtherRunWrites) {
   EXPECT_EQ(runs.back().Header.Id, ids.back());
   EXPECT_EQ(runs[runs.size() - 2].Header.Id, ids[ids.size() - 2]);
   EXPECT_EQ(runs.back().Moves.size(), 200U);
+}
+
+TEST_F(MappedJournal, ARoomAskedForComesInTheFirstChunk) {
+  MappedJournalFile file(path, kSmall);
+  const RunHeader header = file.NewRun(kUndoMovesRun);
+  std::string whyNot;
+  const std::string move = EncodeMove(header.Id, "/new/0", "/old/0");
+  auto region = file.OpenRegion(EncodeRunStart(header), EncodeContinued(header.Id),
+                                500 * move.size(), whyNot);
+  ASSERT_TRUE(region) << whyNot;
+  for (int i = 0; i < 500; ++i) {
+    ASSERT_TRUE(region->Append(move, whyNot)) << whyNot;
+  }
+  region.reset();
+  const std::string text = ReadFile(path);
+  EXPECT_EQ(text.find("\nC "), std::string::npos);  // five times the first chunk, in one
+  ASSERT_EQ(ReadJournal(text).size(), 1U);
+  EXPECT_EQ(ReadJournal(text)[0].Moves.size(), 500U);
+}
+
+// A child that opens a run in the journal at path, says so on ready, and waits to be killed.
+pid_t StartWritingRun(const std::string& path, int& ready) {
+  int fds[2];
+  if (::pipe(fds) != 0) {
+    return -1;
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    MappedJournalFile file(path, kSmall);
+    const RunHeader header = file.NewRun(kRenameRun);
+    std::string whyNot;
+    auto region = file.OpenRegion(EncodeRunStart(header), EncodeContinued(header.Id), 0, whyNot);
+    const char byte = region ? '1' : '0';
+    if (::write(fds[1], &byte, 1) != 1) {
+      ::_exit(1);
+    }
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  ready = fds[0];
+  return child;
+}
+
+TEST_F(MappedJournal, AReaderTellsARunThatIsStillWriting) {
+  MappedJournalFile writer(path, kSmall);
+  RunHeader first;
+  auto firstRegion = StartRun(writer, first);
+  AppendMoves(*firstRegion, first, 0, 10);
+  int ready = -1;
+  const pid_t other = StartWritingRun(path, ready);
+  ASSERT_GT(other, 0);
+  char byte = 0;
+  ASSERT_EQ(::read(ready, &byte, 1), 1);
+  ::close(ready);
+  ASSERT_EQ(byte, '1');
+
+  MappedJournalFile reader(path, kSmall);
+  std::string text;
+  std::string whyNot;
+  ASSERT_TRUE(reader.ReadAll(text, whyNot)) << whyNot;
+  std::vector<JournalRun> runs = ReadJournal(text);
+  ASSERT_EQ(runs.size(), 2U);
+  EXPECT_TRUE(reader.IsWriting(runs[0].Offset));  // this process, another open of the file
+  EXPECT_TRUE(reader.IsWriting(runs[1].Offset));  // another process
+  EXPECT_FALSE(reader.IsWriting(runs[0].Offset + 1));
+
+  // A run that ends, or is killed, writes no more.
+  firstRegion.reset();
+  ::kill(other, SIGKILL);
+  ::waitpid(other, nullptr, 0);
+  ASSERT_TRUE(reader.ReadAll(text, whyNot)) << whyNot;
+  runs = ReadJournal(text);
+  ASSERT_EQ(runs.size(), 2U);
+  EXPECT_FALSE(reader.IsWriting(runs[0].Offset));
+  EXPECT_FALSE(reader.IsWriting(runs[1].Offset));
+}
+
+TEST_F(MappedJournal, OnlyARegularFileIsTakenAsTheJournal) {
+  const std::string fifo = folder / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string Path;
+    std::string Writing;  // why OpenForWriting refuses it
+    std::string Reading;  // why ReadAll does
+  };
+  const Case cases[] = {
+      {"/dev/zero", "not a regular file (a character device)",
+       "not a regular file (a character device)"},
+      {"/dev/full", "not a regular file (a character device)",
+       "not a regular file (a character device)"},
+      {fifo, "not a regular file (a FIFO)", "not a regular file (a FIFO)"},
+      {folder.Path(), "Is a directory", "not a regular file (a folder)"},
+  };
+  for (const Case& c : cases) {
+    MappedJournalFile forWriting(c.Path, kSmall);
+    std::string whyNot;
+    EXPECT_FALSE(forWriting.OpenForWriting(whyNot)) << c.Path;
+    EXPECT_EQ(whyNot, c.Writing) << c.Path;
+    whyNot.clear();
+    EXPECT_FALSE(forWriting.OpenRegion("R x\n", "C x\n", 0, whyNot)) << c.Path;
+    EXPECT_EQ(whyNot, c.Writing) << c.Path;
+
+    MappedJournalFile forReading(c.Path, kSmall);
+    std::string text;
+    whyNot.clear();
+    EXPECT_FALSE(forReading.ReadAll(text, whyNot)) << c.Path;
+    EXPECT_EQ(whyNot, c.Reading) << c.Path;
+    EXPECT_EQ(text, "");
+  }
+}
+
+TEST_F(MappedJournal, AJournalReachedThroughALinkIsPrunedWhereItLies) {
+  const std::string real = folder / "real";
+  const std::string link = folder / "link";
+  ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+  std::vector<std::string> ids;
+  for (int run = 0; run < 14; ++run) {  // about 8 KiB each: past PruneFrom, pruned on the way
+    MappedJournalFile file(link, kSmall);
+    RunHeader header;
+    auto region = StartRun(file, header);
+    AppendMoves(*region, header, 0, 200);
+    ids.push_back(header.Id);
+  }
+
+  struct stat info {};
+  ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(std::filesystem::read_symlink(link), real);
+  EXPECT_EQ(testing::NamesIn(folder.Path()), (std::vector<std::string>{"link", "real"}));
+  const std::vector<JournalRun> runs = ReadJournal(ReadFile(real));
+  EXPECT_LT(runs.size(), ids.size());  // pruned
+  ASSERT_FALSE(runs.empty());
+  EXPECT_EQ(runs.back().Header.Id, ids.back());
+  EXPECT_EQ(runs.back().Moves.size(), 200U);
+}
+
+// A move record of exactly size bytes, newline included.
+std::string MoveOfSize(const RunHeader& header, std::size_t size) {
+  const std::size_t shortest = EncodeMove(header.Id, "/", "/b").size();
+  return EncodeMove(header.Id, "/" + std::string(size - shortest, 'a'), "/b");
+}
+
+TEST_F(MappedJournal, AChunkCutToWhatItHoldsLeavesNoMapPastTheEndOfTheFile) {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  if (page != 4096) {
+    GTEST_SKIP() << "the chunk sizes below are laid out for pages of 4096 bytes, not " << page;
+  }
+  // In a child, as a write past the end of the file raises SIGBUS, and the file size limit (the
+  // disk that runs full) is the process's.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    MappedJournalFile file(path, kSmall);
+    RunHeader header;
+    header = file.NewRun(kRenameRun);
+    std::string whyNot;
+    const std::string first = EncodeRunStart(header);
+    auto region = file.OpenRegion(first, EncodeContinued(header.Id), 0, whyNot);
+    if (!region) {
+      ::_exit(10);
+    }
+    // Fills the chunk in use to exactly used bytes of its capacity.
+    const auto fill = [&](std::size_t used, std::size_t to) {
+      for (; to - used > 200; used += 100) {
+        if (!region->Append(MoveOfSize(header, 100), whyNot)) {
+          ::_exit(11);
+        }
+      }
+      if (!region->Append(MoveOfSize(header, to - used), whyNot)) {
+        ::_exit(12);
+      }
+    };
+    fill(first.size(), 4096);  // the first chunk, full to its last byte
+    const std::size_t continuation = EncodeContinued(header.Id).size();
+    if (!region->Append(MoveOfSize(header, 100), whyNot)) {  // the second chunk, 8 KiB at 4096
+      ::_exit(13);
+    }
+    fill(continuation + 100, 4096);  // half of it: the file will be cut at 8192, a page boundary
+    const struct rlimit limit = {9000, 9000};
+    if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+      ::_exit(14);
+    }
+    // Too large for what is left: the chunk is cut to 8192 bytes, and the next one is refused.
+    if (region->Append(MoveOfSize(header, 5000), whyNot)) {
+      ::_exit(15);
+    }
+    // Small enough for the old chunk's tail, which lay past the end of the file once it was cut.
+    if (region->Append(MoveOfSize(header, 100), whyNot)) {
+      ::_exit(16);
+    }
+    region.reset();
+    ::_exit(0);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(SizeOf(path), 8192U);
+  const std::vector<JournalRun> runs = ReadJournal(ReadFile(path));
+  ASSERT_EQ(runs.size(), 1U);
+  EXPECT_EQ(runs[0].Moves.back().NewPath, "/b");
 }
 
 TEST_F(MappedJournal, ReadingAJournalThatIsNotThereGivesNothing) {

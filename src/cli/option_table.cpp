@@ -1,0 +1,278 @@
+#include "cli/option_table.h"
+
+#include <vector>
+
+namespace velmora::cli {
+
+namespace {
+
+std::vector<std::string> SplitAtCommas(std::string_view list) {
+  // Every item counts as written, an empty one too (it matches a name that ends in a dot).
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = list.find(',', start);
+    items.emplace_back(list.substr(start, comma - start));
+    if (comma == std::string_view::npos) {
+      return items;
+    }
+    start = comma + 1;
+  }
+}
+
+template <bool CommandOptions::*Field>
+std::string SetFlag(CommandOptions& options, const std::string&) {
+  options.*Field = true;
+  return {};
+}
+
+constexpr std::string_view kNoJournal = "it keeps no journal";
+
+constexpr OptionRow kRows[] = {
+    {
+        .Name = "--created",
+        .Help = "name after the creation (birth) stamp",
+        .Excludes = "--modified --taken",
+        .Store =
+            [](CommandOptions& options, const std::string&) {
+              options.Settings.Stamp = StampChoice::Creation;
+              return std::string();
+            },
+    },
+    {
+        .Name = "--modified",
+        .Help = "name after the last-write stamp (the default)",
+        .Excludes = "--created --taken",
+        .Store =
+            [](CommandOptions& options, const std::string&) {
+              options.Settings.Stamp = StampChoice::LastWrite;
+              return std::string();
+            },
+    },
+    {
+        .Name = "--taken",
+        .Help = "name after the date the photo was taken, from its metadata (Exif "
+                "DateTimeOriginal with SubSecTimeOriginal, else XMP exif:DateTimeOriginal, in "
+                "every format exiv2 reads, HEIF and AVIF included): the camera's clock as "
+                "written, no time zone applied (an offset tag is not used); a file without a "
+                "usable date keeps its name",
+        .Excludes = "--created --modified",
+        .NotOnWindows = "it has no exiv2",
+        .Store = SetFlag<&CommandOptions::Taken>,
+    },
+    {
+        .Name = "--pattern",
+        .Value = "TEXT",
+        .Help = "the date-time pattern (default \"yyyymmddhhnnss\"; empty means \"c\")",
+        .Store =
+            [](CommandOptions& options, const std::string& value) {
+              options.Settings.Pattern = value;
+              return std::string();
+            },
+    },
+    {
+        .Name = "--extensions",
+        .Value = "LIST",
+        .Help = "the extensions to rename, comma-separated, without the dot, case for case "
+                "(default \"bmp,jpg,png\")",
+        .Store =
+            [](CommandOptions& options, const std::string& value) {
+              options.Settings.Extensions = SplitAtCommas(value);
+              return std::string();
+            },
+    },
+    {
+        .Name = "--sidecars",
+        .Value = "LIST",
+        .Help = "the extensions of the sidecars that follow their file to its new name, "
+                "comma-separated, without the dot, case for case: STEM.S and STEM.EXT.S go with "
+                "STEM.EXT (default \"xmp,XMP,aae,AAE,thm,THM,lrv,LRV,pp3,dop\"; \"\" for none)",
+        .Store =
+            [](CommandOptions& options, const std::string& value) {
+              options.Settings.Sidecars.clear();
+              if (!value.empty()) {
+                options.Settings.Sidecars = SplitAtCommas(value);
+              }
+              return std::string();
+            },
+    },
+    {
+        .Name = "--pair",
+        .Short = 'p',
+        .Help = "the files of a folder that share a stem and have an extension of the list "
+                "take one name, listed or not (a Live Photo's HEIC and MOV, a raw and its "
+                "JPEG): the date of the first of them that has one, pictures before videos, "
+                "each keeping its own extension",
+        .Store =
+            [](CommandOptions& options, const std::string&) {
+              options.Settings.Pair = true;
+              return std::string();
+            },
+    },
+    {
+        .Name = "--dry-run",
+        .Help = "show what would be renamed and change nothing",
+        .Store = SetFlag<&CommandOptions::DryRun>,
+    },
+    {
+        .Name = "--on-collision",
+        .Value = "WHAT",
+        .Help = "a file whose new name is taken: \"keep\" keeps its own name (the default; the "
+                "first file wins), \"suffix\" gives it the first free name of NAME-1.EXT, "
+                "NAME-2.EXT, ... (an existing one is passed over, never replaced)",
+        .Store =
+            [](CommandOptions& options, const std::string& value) {
+              if (value != "keep" && value != "suffix") {
+                return "--on-collision wants 'keep' or 'suffix', not '" + value + "'";
+              }
+              options.Settings.OnCollision =
+                  value == "suffix" ? CollisionChoice::Suffix : CollisionChoice::Keep;
+              return std::string();
+            },
+    },
+    {
+        .Name = "--journal",
+        .Value = "FILE",
+        .Help = "keep the journal in FILE instead (for a run and for --undo)",
+        .Excludes = "--no-journal",
+        .NotOnWindows = kNoJournal,
+        .Store =
+            [](CommandOptions& options, const std::string& value) {
+              if (value.empty()) {
+                return std::string("--journal needs a file name");
+              }
+              options.Journal = value;
+              return std::string();
+            },
+    },
+    {
+        .Name = "--no-journal",
+        .Help = "record nothing of this run",
+        .Excludes = "--journal",
+        .Store = SetFlag<&CommandOptions::NoJournal>,
+    },
+    {
+        .Name = "--undo",
+        .Help = "move the files of the journal's last run that is not undone back to their old "
+                "names, newest first; the undo itself cannot be undone, and a second --undo "
+                "takes the run before",
+        .Mode = CommandMode::Undo,
+        .OnlyWith = "--dry-run --journal",
+        .NotOnWindows = kNoJournal,
+    },
+    {
+        .Name = "--files-from",
+        .Value = "FILE",
+        .Help = "also take the paths listed in FILE, one a line (\"-\" for standard input), "
+                "after the FILE arguments",
+        .Store =
+            [](CommandOptions& options, const std::string& value) {
+              options.ListFiles.push_back(value);
+              return std::string();
+            },
+    },
+    {
+        .Name = "--null",
+        .Help = "the lists of --files-from end each path with a NUL byte, not a newline",
+        .Needs = "--files-from",
+        .Store = SetFlag<&CommandOptions::NulSeparated>,
+    },
+    {
+        .Name = "--recursive",
+        .Short = 'r',
+        .Help = "a folder given (as FILE or in a list) joins with every file below it, depth "
+                "first, the entries of each folder in byte order of their names; symbolic links "
+                "to folders are not followed (without -r no folder is entered)",
+        .NotOnWindows = "it walks no folders yet",
+        .Store = SetFlag<&CommandOptions::Recursive>,
+    },
+    {
+        .Name = "--at",
+        .Value = "TEXT",
+        .Help = "print what the pattern makes of the local date-time TEXT, and exit",
+        .Mode = CommandMode::Format,
+        .OnlyWith = "--pattern",
+        .Store =
+            [](CommandOptions& options, const std::string& value) {
+              options.At = value;
+              return std::string();
+            },
+    },
+    {
+        .Name = "--help",
+        .Short = 'h',
+        .Help = "show this help and exit",
+        .Mode = CommandMode::Help,
+    },
+    {
+        .Name = "--version",
+        .Help = "show the version and exit",
+        .Mode = CommandMode::Version,
+    },
+};
+
+// The rows are checked as the command is compiled, so a row that names an option no row has, or
+// two rows under one name, never builds.
+
+constexpr const OptionRow* RowNamed(std::string_view name) {
+  for (const OptionRow& row : kRows) {
+    if (row.Name == name) {
+      return &row;
+    }
+  }
+  return nullptr;
+}
+
+constexpr bool NamesRows(std::string_view list) {
+  return ForEachWord(list, [](std::string_view name) { return RowNamed(name) != nullptr; });
+}
+
+constexpr bool TakesFiles(CommandMode mode) {
+  return mode == CommandMode::Rename;
+}
+
+constexpr bool RowHolds(const OptionRow& row) {
+  if (row.Name.size() <= 2 || row.Name.substr(0, 2) != "--" ||
+      row.Name.find_first_of(" =") != std::string_view::npos || RowNamed(row.Name) != &row) {
+    return false;
+  }
+  if (row.Short == '-' || row.Short == '=' || row.Help.empty()) {
+    return false;
+  }
+  if (!NamesRows(row.Excludes) || !NamesRows(row.OnlyWith) || !NamesRows(row.Needs)) {
+    return false;
+  }
+  if (!row.OnlyWith.empty() && TakesFiles(row.Mode)) {
+    return false;
+  }
+  // A mode that may be given with another mode would leave the command with two.
+  return ForEachWord(row.OnlyWith, [](std::string_view name) {
+    return RowNamed(name)->Mode == CommandMode::Rename;
+  });
+}
+
+constexpr bool TableHolds() {
+  for (const OptionRow& row : kRows) {
+    if (!RowHolds(row)) {
+      return false;
+    }
+    for (const OptionRow& other : kRows) {
+      if (&other != &row && row.Short != 0 && other.Short == row.Short) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+static_assert(TableHolds(),
+              "an option row names an option that is not in the table, or two "
+              "rows share a name");
+
+}  // namespace
+
+std::span<const OptionRow> OptionTable() {
+  return kRows;
+}
+
+}  // namespace velmora::cli

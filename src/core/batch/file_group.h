@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "core/batch/folder_entries.h"
+
+namespace velmora {
+
+// The files that take one new name together. Every file is Folder + Stem + a suffix of its own,
+// and a new name replaces the stem only, so that each file keeps its suffix: the members (a
+// batch's entry, and with pairs the other files of its folder that share its stem and have an
+// extension of the list) keep their extension parts, and the sidecars of each member keep
+// theirs (".xmp" beside the stem, ".JPG.xmp" beside a member's whole name).
+struct FileGroup {
+  std::string Folder;                 // the folder part, its last delimiter included
+  std::string Stem;                   // the name before the members' extension part
+  std::vector<std::string> Members;   // the entry's extension part first
+  std::vector<std::string> Sidecars;  // in byte order of their names
+
+  std::size_t Size() const { return Members.size() + Sidecars.size(); }
+  // The suffix of file index, counting the members first, then the sidecars.
+  const std::string& SuffixOf(std::size_t index) const {
+    return index < Members.size() ? Members[index] : Sidecars[index - Members.size()];
+  }
+  std::string PathOf(std::size_t index) const { return Folder + Stem + SuffixOf(index); }
+};
+
+// What finds the companions of an entry.
+struct CompanionRules {
+  CompanionRules(const std::vector<std::string>& extensions,
+                 const std::vector<std::string>& sidecars, bool pair);
+
+  const std::vector<std::string>& Extensions;  // the list's, without the dot
+  const std::vector<std::string>& Sidecars;    // without the dot; empty for none
+  const bool Pair;
+  // The extensions a companion can have: the sidecars', and with pairs the list's.
+  std::vector<std::string> Companions;
+};
+
+// Adds to group, which holds the entry as its one member, the companions that entries finds in
+// its folder: with pairs, the files named Stem.X for X in the extensions; then the sidecars of
+// every member. A path in taken (a file that went with an earlier group) is none of them.
+void FindCompanions(FileGroup& group, const CompanionRules& rules, FolderEntries& entries,
+                    const std::unordered_set<std::string>& taken);
+
+}  // namespace velmora

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/batch/file_services.h"
+#include "core/batch/file_stamp.h"
+#include "core/errors/exception.h"
+
+namespace velmora {
+
+// A file's stamp that no DateSerial holds (a year past 9999), as the batch raises it. Message()
+// is MakeDateSerial's own text, unchanged, because that is all the window's error box shows; which
+// stamp it was and its fields travel beside the message, for a caller that names them to the user
+// (the command).
+class StampConvertError final : public EConvertError {
+ public:
+  StampConvertError(const EConvertError& refused, FileStamp stamp, const LocalStampFields& fields)
+      : EConvertError(refused.Message()), stamp_(stamp), fields_(fields) {}
+
+  FileStamp Stamp() const noexcept { return stamp_; }
+  const LocalStampFields& Fields() const noexcept { return fields_; }
+
+ private:
+  FileStamp stamp_;
+  LocalStampFields fields_;
+};
+
+}  // namespace velmora

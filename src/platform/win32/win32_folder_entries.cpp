@@ -1,0 +1,26 @@
+#include "platform/win32/win32_folder_entries.h"
+
+#include <windows.h>
+
+namespace velmora::win32 {
+
+void Win32FolderEntries::ReadFolder(const std::string& folder,
+                                    const std::vector<std::string>& extensions,
+                                    std::vector<std::string>& names) {
+  // A folder part ends in its delimiter, or is empty for the current folder.
+  const std::string pattern = folder + "*";
+  WIN32_FIND_DATAA found{};
+  const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    return;
+  }
+  do {
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0 &&
+        HasOneOf(found.cFileName, extensions)) {
+      names.emplace_back(found.cFileName);
+    }
+  } while (FindNextFileA(search, &found) != 0);
+  FindClose(search);
+}
+
+}  // namespace velmora::win32

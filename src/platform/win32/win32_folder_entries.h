@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/batch/folder_entries.h"
+
+namespace velmora::win32 {
+
+// The folders' names over FindFirstFileA and FindNextFileA.
+class Win32FolderEntries final : public ListedFolderEntries {
+ protected:
+  void ReadFolder(const std::string& folder, const std::vector<std::string>& extensions,
+                  std::vector<std::string>& names) override;
+};
+
+}  // namespace velmora::win32

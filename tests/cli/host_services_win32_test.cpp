@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "cli/host_services.h"
+#include "core/errors/resource_strings.h"
+#include "platform/win32/system_error_text.h"
+#include "support/temp_folder.h"
+
+// The Windows command's host services with the real calls, under Wine: the lists of --files-from
+// and the program's own texts.
+
+namespace velmora::cli {
+namespace {
+
+using win32::testing::TempFolder;
+
+struct ReadResult {
+  bool Read = false;
+  std::string Bytes;
+  std::string WhyNot;
+};
+
+ReadResult ReadWhole(HostServices& host, const std::string& path) {
+  ReadResult result;
+  result.Read = host.ReadWholeFile(
+      path, [&result](std::string_view piece) { result.Bytes.append(piece); }, result.WhyNot);
+  return result;
+}
+
+TEST(Win32HostServices, ReadsAListWholeAndRefusesAFolderWithTheSystemsReason) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.Valid());
+  const auto host = MakeHostServices();
+  // Longer than one piece of the reader, with a path across the end of the first.
+  std::string list;
+  for (int i = 0; list.size() < 200'000; ++i) {
+    list += "C:\\photos\\IMG_" + std::to_string(i) + ".JPG\r\n";
+  }
+  ASSERT_TRUE(win32::testing::WriteWholeFile(folder / "list", list));
+
+  const ReadResult file = ReadWhole(*host, folder / "list");
+  const ReadResult ofFolder = ReadWhole(*host, folder.Path());
+  const ReadResult gone = ReadWhole(*host, folder / "gone");
+
+  EXPECT_TRUE(file.Read) << file.WhyNot;
+  EXPECT_EQ(file.Bytes, list);
+  EXPECT_FALSE(ofFolder.Read);
+  EXPECT_EQ(ofFolder.Bytes, "");
+  EXPECT_EQ(ofFolder.WhyNot, win32::SystemErrorText(ERROR_ACCESS_DENIED));
+  EXPECT_FALSE(gone.Read);
+  EXPECT_EQ(gone.WhyNot, win32::SystemErrorText(ERROR_FILE_NOT_FOUND));
+}
+
+TEST(Win32HostServices, TheProgramsOwnTextsPassAsTheyAreCompiled) {
+  const auto host = MakeHostServices();
+  for (const char* text : resource_strings::kAll) {
+    EXPECT_EQ(host->EncodeOwnText(text), text);
+  }
+}
+
+}  // namespace
+}  // namespace velmora::cli
