@@ -40,8 +40,14 @@ else()
   # The libraries the programs really link, each with the version they need.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
-  # The face whose narrow kana keep the window's labels at their widths where Tahoma is missing.
+  # The face whose narrow kana keep the window's labels at their widths where Tahoma is missing;
+  # libavformat, which velmora-rename loads for the dates of videos (without it, each video keeps
+  # its name with that reason), and which with its codecs is far larger than the rest.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-ipafont-gothic)
+  get_property(velmora_libavformat_package GLOBAL PROPERTY VELMORA_LIBAVFORMAT_PACKAGE)
+  if(velmora_libavformat_package)
+    string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", ${velmora_libavformat_package}")
+  endif()
 
   # What Debian asks of every package's documentation folder: the copyright and, for a package
   # made here (a native one), the changelog, compressed as Debian compresses it.

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "cli/host_services.h"
-#include "platform/exiv2/exiv2_photo_date_service.h"
 #include "platform/icu/icu_era_text_service.h"
 #include "platform/icu/icu_locale_source.h"
+#include "platform/media/media_date_service.h"
 #include "platform/posix/journal_location.h"
 #include "platform/posix/mapped_journal_file.h"
 #include "platform/posix/posix_file_services.h"
@@ -135,9 +135,10 @@ class PosixHostServices final : public HostServices {
   PathSyntax Syntax() const override { return kPosixPathSyntax; }
   FolderWalker* Folders() override { return &folders_; }
   PhotoDateService* PhotoDates() override {
-    // exiv2 is set up only for a batch that asks for dates taken.
+    // Only a batch that asks for dates taken sets up their readers, and each reader waits for
+    // the first file that needs it.
     if (!photos_) {
-      photos_ = std::make_unique<Exiv2PhotoDateService>();
+      photos_ = std::make_unique<MediaDateService>();
     }
     return photos_.get();
   }
@@ -190,7 +191,7 @@ class PosixHostServices final : public HostServices {
   IcuEraTextService eras_;
   PosixFolderWalker folders_;
   PosixFolderEntries folderNames_;
-  std::unique_ptr<Exiv2PhotoDateService> photos_;
+  std::unique_ptr<MediaDateService> photos_;
   std::unique_ptr<OwnTextEncoder> encoder_;
 };
 

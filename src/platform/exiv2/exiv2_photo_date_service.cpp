@@ -34,13 +34,15 @@ void DiscardLogMessage(int, const char*) {}
 // Files up to this size are read whole; a JPEG's metadata lies in its first 128 KiB or so.
 constexpr off_t kReadWhole = off_t{1} << 20;
 
-// Reads up to size bytes of the file open as descriptor into buffer, fewer when it has shrunk
-// since. False on a read error, with errno set.
+// Reads up to size bytes from the start of the file open as descriptor into buffer, fewer when it
+// has shrunk since; the descriptor's offset stays where it was. False on a read error, with errno
+// set.
 bool ReadWhole(int descriptor, std::size_t size, std::vector<Exiv2::byte>& buffer) {
   buffer.resize(size);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t got = ::read(descriptor, buffer.data() + done, size - done);
+    const ssize_t got =
+        ::pread(descriptor, buffer.data() + done, size - done, static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) {
       continue;
     }
@@ -120,8 +122,14 @@ std::optional<LocalStampFields> Exiv2PhotoDateService::TakenAt(const std::string
     whyNot = SystemText(errno);
     return std::nullopt;
   }
+  return TakenAtDescriptor(file.Get(), path, whyNot);
+}
+
+std::optional<LocalStampFields> Exiv2PhotoDateService::TakenAtDescriptor(int descriptor,
+                                                                         const std::string& path,
+                                                                         std::string& whyNot) {
   struct stat info {};
-  if (::fstat(file.Get(), &info) != 0) {
+  if (::fstat(descriptor, &info) != 0) {
     whyNot = SystemText(errno);
     return std::nullopt;
   }
@@ -130,14 +138,14 @@ std::optional<LocalStampFields> Exiv2PhotoDateService::TakenAt(const std::string
     return std::nullopt;
   }
   // exiv2 opens files by name; the name of the descriptor reaches the very file checked above.
-  const std::string opened = "/proc/self/fd/" + std::to_string(file.Get());
+  const std::string opened = "/proc/self/fd/" + std::to_string(descriptor);
   const bool small = info.st_size <= kReadWhole;
 
   try {
     // A small file is read in one go and parsed from memory: exiv2's own opens, seeks and
     // reads are most of what a small photo costs. A big one (a raw file) is left to exiv2's
     // file reader, which touches only the parts it needs.
-    if (small && !ReadWhole(file.Get(), static_cast<std::size_t>(info.st_size), buffer_)) {
+    if (small && !ReadWhole(descriptor, static_cast<std::size_t>(info.st_size), buffer_)) {
       whyNot = SystemText(errno);
       return std::nullopt;
     }

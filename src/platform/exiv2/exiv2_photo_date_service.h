@@ -24,6 +24,11 @@ class Exiv2PhotoDateService final : public PhotoDateService {
 
   std::optional<LocalStampFields> TakenAt(const std::string& path, std::string& whyNot) override;
 
+  // The same for a file already open for reading, through descriptor (its offset neither
+  // matters nor changes); path names it in the reasons. The caller keeps the descriptor.
+  std::optional<LocalStampFields> TakenAtDescriptor(int descriptor, const std::string& path,
+                                                    std::string& whyNot);
+
   // Whether this build of exiv2 reads the ISO base media formats (HEIF, AVIF, CR3).
   static bool ReadsBmff();
 

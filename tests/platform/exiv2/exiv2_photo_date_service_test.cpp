@@ -202,6 +202,22 @@ TEST_F(Exiv2PhotoDateServiceTest, ABigFileIsReadInPlaceAndNamedByItsPathInErrors
   EXPECT_EQ(whyNot.find("/proc/self/fd"), std::string::npos) << whyNot;
 }
 
+TEST_F(Exiv2PhotoDateServiceTest, ReadsThroughADescriptorItIsGiven) {
+  MakeJpeg(folder / "held.jpg", {{kDate, "2024:01:05 09:03:07"}});
+  const int held = ::open((folder / "held.jpg").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  // The offset is elsewhere and the name gone: neither matters, and neither changes.
+  ASSERT_EQ(::lseek(held, 10, SEEK_SET), 10);
+  ASSERT_EQ(::unlink((folder / "held.jpg").c_str()), 0);
+  std::string whyNot;
+  const std::optional<LocalStampFields> taken =
+      photos.TakenAtDescriptor(held, folder / "held.jpg", whyNot);
+  ASSERT_TRUE(taken) << whyNot;
+  EXPECT_EQ(AsList(*taken), (std::vector<std::int64_t>{2024, 1, 5, 9, 3, 7, 0}));
+  EXPECT_EQ(::lseek(held, 0, SEEK_CUR), 10);
+  ::close(held);
+}
+
 TEST_F(Exiv2PhotoDateServiceTest, ReadsTheIsoBaseMediaFormats) {
   // Debian's exiv2 0.27 is built with BMFF support (HEIF, AVIF, CR3), off until it is asked for.
   ASSERT_TRUE(Exiv2PhotoDateService::ReadsBmff());

@@ -1,0 +1,93 @@
+#include "platform/ffmpeg/libav_library.h"
+
+#include <dlfcn.h>
+
+#include <cstdarg>
+
+extern "C" {
+#include <libavformat/version.h>
+#include <libavutil/macros.h>
+}
+
+namespace velmora::ffmpeg {
+
+namespace {
+
+// libavformat says what it thinks of every file it opens; the command reports each file once,
+// in its own words, so nothing of it reaches standard error.
+void DiscardLogMessage(void*, int, const char*, std::va_list) {}
+
+template <typename Call>
+bool Resolve(void* library, const char* name, Call& call, std::string& whyNot) {
+  void* address = ::dlsym(library, name);
+  if (address == nullptr) {
+    whyNot = std::string("libavformat cannot be used: it has no ") + name;
+    return false;
+  }
+  // POSIX guarantees that the address dlsym gives for a function can be called as one.
+  call = reinterpret_cast<Call>(address);
+  return true;
+}
+
+}  // namespace
+
+namespace detail {
+
+const char* LibavformatSoname() {
+  return "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR);
+}
+
+bool LoadLibav(const char* library, LibavCalls& calls, std::string& whyNot) {
+  // RTLD_LOCAL: its symbols serve these calls only, never another library's lookups.
+  void* handle = ::dlopen(library, RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* error = ::dlerror();
+    whyNot = std::string("libavformat cannot be loaded: ") + (error != nullptr ? error : library);
+    return false;
+  }
+  // A lookup through the handle searches libavformat and then the libraries it links, so the
+  // calls of libavutil are found through it too, in the very libavutil it uses.
+  LibavCalls loaded;
+  const bool complete = Resolve(handle, "avformat_alloc_context", loaded.AllocContext, whyNot) &&
+                        Resolve(handle, "avformat_open_input", loaded.OpenInput, whyNot) &&
+                        Resolve(handle, "avformat_close_input", loaded.CloseInput, whyNot) &&
+                        Resolve(handle, "av_find_input_format", loaded.FindInputFormat, whyNot) &&
+                        Resolve(handle, "avio_alloc_context", loaded.AllocIoContext, whyNot) &&
+                        Resolve(handle, "avio_context_free", loaded.FreeIoContext, whyNot) &&
+                        Resolve(handle, "av_malloc", loaded.Malloc, whyNot) &&
+                        Resolve(handle, "av_freep", loaded.FreeAndClear, whyNot) &&
+                        Resolve(handle, "av_strdup", loaded.DuplicateText, whyNot) &&
+                        Resolve(handle, "av_dict_get", loaded.DictionaryGet, whyNot) &&
+                        Resolve(handle, "av_log_set_callback", loaded.SetLogCallback, whyNot) &&
+                        Resolve(handle, "av_max_alloc", loaded.SetMaxAllocation, whyNot) &&
+                        Resolve(handle, "av_strerror", loaded.ErrorText, whyNot);
+  if (!complete) {
+    return false;
+  }
+  loaded.SetLogCallback(DiscardLogMessage);
+  loaded.SetMaxAllocation(kMaxAllocation);
+  calls = loaded;
+  return true;
+}
+
+}  // namespace detail
+
+const LibavCalls* Libav(std::string& whyNot) {
+  struct Loaded {
+    LibavCalls Calls;
+    std::string WhyNot;
+    bool Ok = false;
+  };
+  static const Loaded loaded = [] {
+    Loaded result;
+    result.Ok = detail::LoadLibav(detail::LibavformatSoname(), result.Calls, result.WhyNot);
+    return result;
+  }();
+  if (!loaded.Ok) {
+    whyNot = loaded.WhyNot;
+    return nullptr;
+  }
+  return &loaded.Calls;
+}
+
+}  // namespace velmora::ffmpeg
