@@ -11,6 +11,10 @@ _velmora_rename()
             _filedir
             return
             ;;
+        --into)
+            _filedir -d
+            return
+            ;;
         --on-collision)
             COMPREPLY=($(compgen -W "keep suffix" -- "$cur"))
             return
@@ -22,7 +26,7 @@ _velmora_rename()
     $split && return
 
     if [[ $cur == -* ]]; then
-        local options="--created --modified --taken --pattern= --extensions= --sidecars= -p --pair --dry-run
+        local options="--created --modified --taken --pattern= --extensions= --sidecars= -p --pair --into= --mkdir --copy --dry-run
             --on-collision= --journal= --no-journal --undo --files-from= --null -r --recursive
             --at= -h --help --version"
         COMPREPLY=($(compgen -W "$options" -- "$cur"))

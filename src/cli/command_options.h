@@ -22,10 +22,13 @@ enum class CommandMode {
 inline const std::vector<std::string> kDefaultSidecars = {"xmp", "XMP", "aae", "AAE", "thm",
                                                           "THM", "lrv", "LRV", "pp3", "dop"};
 
-// The command's batch, before its options: the window's, with sidecars.
+// The command's batch, before its options: the window's, with sidecars, and a taken name of the
+// same bytes a duplicate rather than a collision.
 inline BatchSettings CommandBatchSettings() {
   BatchSettings settings;
   settings.Sidecars = kDefaultSidecars;
+  settings.Duplicates = true;
+  settings.MissingFolderHint = " (--mkdir makes it)";
   return settings;
 }
 

@@ -9,8 +9,9 @@
 namespace velmora::cli {
 
 // The host's file services for --dry-run: files are opened and read as in a real run, and a move
-// only asks whether it would succeed. The moves that would have happened are remembered by path,
-// so a later entry sees the names they would have taken and freed.
+// or a copy only asks whether it would succeed. What would have happened is remembered by path,
+// so a later entry sees the names that moves and copies would have taken and freed, and the
+// folders that would have been made.
 class DryRunFileServices final : public FileServices {
  public:
   explicit DryRunFileServices(HostServices& host) : host_(host) {}
@@ -18,13 +19,25 @@ class DryRunFileServices final : public FileServices {
   std::unique_ptr<OpenedFile> OpenExclusive(const std::string& path, std::string& whyNot) override;
   std::unique_ptr<OpenedFile> OpenOutOfTurn(const std::string& path, std::string& whyNot) override;
   MoveOutcome Move(const std::string& existing, const std::string& target) override;
+  MoveOutcome Copy(const std::string& existing, const std::string& target) override;
+  std::optional<FileIdentity> IdentityOf(const std::string& path) override;
+  MoveOutcome RemoveIfUnchanged(const std::string& path, const FileIdentity& identity) override;
+  MoveOutcome MakeFolder(const std::string& path) override;
+  PathKind KindOf(const std::string& path) override;
+  std::optional<bool> SameContent(const std::string& a, const std::string& b,
+                                  std::string& whyNot) override;
   void BeginBatch(const BatchList& list) override { host_.Files().BeginBatch(list); }
   void EndBatch() override { host_.Files().EndBatch(); }
 
  private:
+  // Whether a file could take the name target now: the answer of the host, but for what earlier
+  // moves and copies of the run would have changed.
+  MoveOutcome Probe(const std::string& existing, const std::string& target);
+
   HostServices& host_;
-  std::unordered_set<std::string> taken_;  // targets of earlier moves
+  std::unordered_set<std::string> taken_;  // targets of earlier moves and copies
   std::unordered_set<std::string> freed_;  // sources of earlier moves
+  std::unordered_set<std::string> made_;   // folders made
 };
 
 }  // namespace velmora::cli

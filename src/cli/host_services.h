@@ -33,6 +33,10 @@ class HostServices {
   virtual PhotoDateService* PhotoDates() = 0;
   // The names in the folders, for sidecars and pairs.
   virtual FolderEntries& FolderNames() = 0;
+  // Where the file services tell what comes beside their answers (a source kept beside its copy;
+  // copies not made durable, an error); a build whose services tell nothing ignores it.
+  using Notice = std::function<void(const std::string& text, bool error)>;
+  virtual void TellNotices(Notice notice) = 0;
   // The journal at file, or the host's own when file is empty. forRename: for a run that renames,
   // so the file is opened for writing at once (made when missing, with the folders of the host's
   // own). Null when this build keeps no journal (whyNot empty) or when it cannot be opened

@@ -122,6 +122,10 @@ class OwnTextEncoder {
 
 class PosixHostServices final : public HostServices {
  public:
+  // A terminal tool sorts a card into a library on another disk: a move between file systems
+  // copies, and the source goes once its copy is durable.
+  PosixHostServices() { files_.MoveAcrossFileSystems(); }
+
   FileServices& Files() override { return files_; }
   MoveOutcome ProbeMove(const std::string& existing, const std::string& target) override {
     return files_.ProbeMove(existing, target);
@@ -139,6 +143,7 @@ class PosixHostServices final : public HostServices {
     return photos_.get();
   }
   FolderEntries& FolderNames() override { return folderNames_; }
+  void TellNotices(Notice notice) override { files_.TellNotices(std::move(notice)); }
   std::unique_ptr<JournalFile> OpenJournal(const std::string& file, bool forRename,
                                            std::string& whyNot) override {
     std::string path = file;

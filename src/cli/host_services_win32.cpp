@@ -78,6 +78,8 @@ class Win32HostServices final : public HostServices {
   FolderWalker* Folders() override { return nullptr; }
   PhotoDateService* PhotoDates() override { return nullptr; }
   FolderEntries& FolderNames() override { return folderNames_; }
+  // The Windows services move within one volume and copy nothing: they have nothing to tell.
+  void TellNotices(Notice) override {}
 
   // The journal and --undo are the Linux command's; here every run renames without a record.
   std::unique_ptr<JournalFile> OpenJournal(const std::string&, bool, std::string&) override {

@@ -25,6 +25,9 @@ class UndoReport final : public UndoObserver {
   void MovedBack(const std::string& newPath, const std::string& oldPath) override {
     out_ << newPath << " -> " << oldPath << '\n';
   }
+  void CopyRemoved(const std::string& copy, const std::string& source) override {
+    out_ << "removed " << copy << ", a copy of " << source << '\n';
+  }
   void Kept(const std::string& newPath, const std::string& reason) override {
     err_ << kProgram << ": kept " << newPath << ": " << reason << '\n';
   }
@@ -174,9 +177,14 @@ int UndoLastRun(const CommandOptions& options, HostServices& host, std::ostream&
     }
   }
   // What did not go back: refused moves, and those an undo that stopped never came to.
-  const std::size_t left = waiting - summary.MovedBack - (summary.Kept - summary.Waiting);
-  out << summary.MovedBack << (options.DryRun ? " to move back, " : " moved back, ") << summary.Kept
-      << " kept; the run of " << run->Header.Started << " in " << run->Header.Folder;
+  const std::size_t left =
+      waiting - summary.MovedBack - summary.CopiesRemoved - (summary.Kept - summary.Waiting);
+  out << summary.MovedBack << (options.DryRun ? " to move back, " : " moved back, ");
+  if (summary.CopiesRemoved > 0) {
+    out << summary.CopiesRemoved << (options.DryRun ? " copies to remove, " : " copies removed, ");
+  }
+  out << summary.Kept << " kept; the run of " << run->Header.Started << " in "
+      << run->Header.Folder;
   if (left == 0) {
     out << (options.DryRun ? " would be undone (dry run)" : " is undone") << '\n';
   } else if (options.DryRun) {

@@ -110,6 +110,44 @@ constexpr OptionRow kRows[] = {
             },
     },
     {
+        .Name = "--into",
+        .Value = "DIR",
+        .Help = "put the new names below the folder DIR, which must exist, instead of each "
+                "file's own folder (across file systems a file is copied, made durable, and only "
+                "then removed)",
+        .NotOnWindows = "it moves files in their own folders only",
+        .Store =
+            [](CommandOptions& options, const std::string& value) {
+              if (value.empty()) {
+                return std::string("--into needs a folder");
+              }
+              options.Settings.TargetFolder = value;
+              return std::string();
+            },
+    },
+    {
+        .Name = "--mkdir",
+        .Help = "make the folders a new name leads into as they are needed, as mkdir -p does "
+                "(a pattern writes a folder as \"/\": a bare / is the regional date separator)",
+        .NotOnWindows = "it makes no folders",
+        .Store =
+            [](CommandOptions& options, const std::string&) {
+              options.Settings.MakeFolders = true;
+              return std::string();
+            },
+    },
+    {
+        .Name = "--copy",
+        .Help = "copy each file to its new name instead of moving it, the files staying as they "
+                "are (an import from a card kept as it is)",
+        .NotOnWindows = "it makes no copies",
+        .Store =
+            [](CommandOptions& options, const std::string&) {
+              options.Settings.Copy = true;
+              return std::string();
+            },
+    },
+    {
         .Name = "--dry-run",
         .Help = "show what would be renamed and change nothing",
         .Store = SetFlag<&CommandOptions::DryRun>,

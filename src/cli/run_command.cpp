@@ -128,6 +128,16 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
   if (options.Recursive && folders == nullptr) {
     return Usage(err, "--recursive is not available in this build");
   }
+  BatchSettings settings = options.Settings;
+  if (!settings.TargetFolder.empty()) {
+    if (host.Files().KindOf(settings.TargetFolder) != PathKind::Folder) {
+      return Usage(err, "--into wants an existing folder, not '" + settings.TargetFolder + "'");
+    }
+    // A folder part, as the batch joins it with each new name.
+    if (host.Syntax().FolderDelimiters.find(settings.TargetFolder.back()) == std::string::npos) {
+      settings.TargetFolder += host.Syntax().FolderDelimiters.front();
+    }
+  }
   std::optional<PackedBatchList> list = CollectPaths(options, host, err);
   if (!list) {
     return kExitUsage;
@@ -149,13 +159,22 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
                         : journaling   ? static_cast<FileServices&>(*journaling)
                                        : host.Files();
   ReportObserver report(out, err, texts, list->Count(), host.ErrorStreamIsTerminal());
+  // What the file services tell beside their answers: a source kept beside its copy on another
+  // file system, copies that could not be made durable at the batch's end.
+  host.TellNotices([&](const std::string& text, bool error) {
+    report.EndProgress();
+    err << kProgram << ": " << text << '\n';
+    if (error) {
+      status = kExitBatchError;
+    }
+  });
 
   // What ended the batch, when something did: the error's own text last, as the window shows it,
   // and for a stamp, before it, the file, which stamp it is and what it holds.
   std::optional<std::string> stopped;
   try {
-    RunRenameBatch(*list, options.Settings, BatchServices{files, photos, &host.FolderNames()},
-                   naming, host.Syntax(), &report);
+    RunRenameBatch(*list, settings, BatchServices{files, photos, &host.FolderNames()}, naming,
+                   host.Syntax(), &report);
   } catch (const StampConvertError& error) {
     stopped = list->Entry(report.Handled()) + ": its " + StampName(error.Stamp()) + " stamp, " +
               StampFieldsText(error.Fields()) +
@@ -165,19 +184,20 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
   }
   report.EndProgress();
   if (stopped) {
-    const char* before = options.DryRun ? "nothing was renamed (dry run)"
-                         : report.Summary().Renamed == 0
-                             ? "nothing was renamed"
-                             : "the files before it keep their new names";
+    const char* before = options.DryRun                  ? "nothing was renamed (dry run)"
+                         : report.Summary().Renamed == 0 ? "nothing was renamed"
+                         : settings.Copy                 ? "the copies made before it stay"
+                                         : "the files before it keep their new names";
     err << kProgram << ": " << *stopped << '\n'
         << kProgram << ": the batch stopped at " << list->Entry(report.Handled()) << "; " << before
         << '\n';
     status = kExitBatchError;
   }
   const BatchSummary& summary = report.Summary();
-  out << summary.Renamed << (options.DryRun ? " to rename, " : " renamed, ") << summary.Kept
-      << " kept, " << summary.PassedOver << " passed over" << (options.DryRun ? " (dry run)" : "")
-      << '\n';
+  const char* done = settings.Copy ? (options.DryRun ? " to copy, " : " copied, ")
+                                   : (options.DryRun ? " to rename, " : " renamed, ");
+  out << summary.Renamed << done << summary.Kept << " kept, " << summary.PassedOver
+      << " passed over" << (options.DryRun ? " (dry run)" : "") << '\n';
   return status;
 }
 

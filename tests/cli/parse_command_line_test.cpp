@@ -51,6 +51,11 @@ std::string Summary(const CommandOptions& options) {
   if (settings.Pair) {
     text += " pair";
   }
+  if (!settings.TargetFolder.empty()) {
+    text += " into=" + settings.TargetFolder;
+  }
+  text += settings.MakeFolders ? " mkdir" : "";
+  text += settings.Copy ? " copy" : "";
   for (const auto& [set, word] : {std::pair{options.DryRun, " dry-run"},
                                   {options.Taken, " taken"},
                                   {options.Recursive, " recursive"},
@@ -105,6 +110,8 @@ TEST(ParseCommandLine, TakesEachOptionAsWritten) {
       {{"--sidecars=", "a"}, "rename sidecars= file=a"},
       {{"--sidecars=xmp,XMP,aae,AAE,thm,THM,lrv,LRV,pp3,dop", "a"}, "rename file=a"},
       {{"-p", "--pair", "a"}, "rename pair file=a"},
+      {{"--into", "lib", "--mkdir", "--copy", "a"}, "rename into=lib mkdir copy file=a"},
+      {{"--into=/x/", "a"}, "rename into=/x/ file=a"},
       {{"--dry-run", "--taken", "-r", "a"}, "rename dry-run taken recursive file=a"},
       {{"--recursive", "a"}, "rename recursive file=a"},
       {{"--journal", "j", "a"}, "rename journal=j file=a"},
@@ -170,6 +177,9 @@ TEST(ParseCommandLine, RefusesWithTheRuleThatIsBroken) {
        "--undo excludes --pair: it takes no files and no option but --dry-run and --journal"},
       {{"--at", "x", "--sidecars="},
        "--at excludes --sidecars: it takes no files and no option but --pattern"},
+      {{"--into=", "a"}, "--into needs a folder"},
+      {{"--copy", "--undo"},
+       "--undo excludes --copy: it takes no files and no option but --dry-run and --journal"},
   };
   for (const ParseCase& c : cases) {
     EXPECT_EQ(Parsed(c.Args), "refused: " + c.Want) << ::testing::PrintToString(c.Args);
@@ -186,6 +196,10 @@ TEST(ParseCommandLine, TheWindowsBuildRefusesWhatItLacks) {
       // What the build lacks is named before any rule of the options it lacks.
       {{"--undo", "a"}, "--undo is not available in this build (it keeps no journal)"},
       {{"--taken", "--created", "a"}, "--taken is not available in this build (it has no exiv2)"},
+      {{"--into", "d", "a"},
+       "--into is not available in this build (it moves files in their own folders only)"},
+      {{"--mkdir", "a"}, "--mkdir is not available in this build (it makes no folders)"},
+      {{"--copy", "a"}, "--copy is not available in this build (it makes no copies)"},
   };
   for (const ParseCase& c : refused) {
     EXPECT_EQ(Parsed(c.Args, CommandBuild::Windows), "refused: " + c.Want)

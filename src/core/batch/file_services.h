@@ -45,6 +45,20 @@ struct MoveOutcome {
   // The move was refused because nothing bears the existing name (where the system tells it):
   // a refusal no later try gets past unless something moves a file there.
   bool SourceMissing = false;
+  // The move was refused because a folder on the way to the target does not exist, or is no
+  // folder: the one refusal that making folders gets past.
+  bool FolderMissing = false;
+};
+
+// What stands at a path: for the folders a new name leads into.
+enum class PathKind { Missing, Folder, Other };
+
+// What tells a copy as it was made from one changed since: its size and its last-write stamp.
+struct FileIdentity {
+  std::uint64_t Size = 0;
+  std::int64_t WriteSeconds = 0;
+  std::uint32_t WriteNanoseconds = 0;
+  bool operator==(const FileIdentity&) const = default;
 };
 
 // The file system as the batch uses it. Paths are the exact bytes of the batch list's entries.
@@ -64,6 +78,34 @@ class FileServices {
   }
   // Moves the file to target. Never replaces an existing file; a refused move changes nothing.
   virtual MoveOutcome Move(const std::string& existing, const std::string& target) = 0;
+
+  // The calls below serve what the command does beyond the window: copies, folders made on the
+  // way to a new name, and duplicates told from collisions. A service that has none refuses
+  // them; a service that wraps another passes each call on.
+
+  // Copies existing to target, a new file with the same bytes, stamps, permission bits and
+  // extended attributes, named only once its whole content is there, never over an existing
+  // file; the source is never changed. An error no later copy gets past either (the target's
+  // file system is full) raises an Exception, once the partial copy is gone.
+  virtual MoveOutcome Copy(const std::string& existing, const std::string& target);
+  // The size and last-write stamp of the file at path; none when nothing can be read there.
+  virtual std::optional<FileIdentity> IdentityOf(const std::string& path);
+  // Removes the file at path while it still has identity: a copy its group could not keep, or
+  // one an undo takes back. Refused, changing nothing, when it has changed or is gone.
+  virtual MoveOutcome RemoveIfUnchanged(const std::string& path, const FileIdentity& identity);
+  // Makes the folder path, whose parent folder exists, with the mode the system gives a new
+  // folder. TargetExists when something stands there already.
+  virtual MoveOutcome MakeFolder(const std::string& path);
+  // Removes the folder at path when it holds nothing; true when it is gone.
+  virtual bool RemoveFolderIfEmpty(const std::string& path);
+  // Removes what a copy toward target that was killed half way left behind, if anything.
+  virtual void ClearLeftovers(const std::string& target);
+  virtual PathKind KindOf(const std::string& path);
+  // Whether the files at a and b hold the same bytes (their sizes first); no value when they
+  // cannot be compared, whyNot then saying why.
+  virtual std::optional<bool> SameContent(const std::string& a, const std::string& b,
+                                          std::string& whyNot);
+
   // A batch over list begins, and opens its entries in order. Services may look at the entries
   // ahead of their turn, from a thread of their own that reads list (const) until EndBatch, as
   // long as every answer stays the one the entry would get in its turn. A service that wraps

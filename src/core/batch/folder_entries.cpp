@@ -17,7 +17,7 @@ bool ListedFolderEntries::HasOneOf(std::string_view name,
 void ListedFolderEntries::NamesBeginningWith(std::string_view folder, std::string_view prefix,
                                              const std::vector<std::string>& extensions,
                                              std::vector<std::string>& names) {
-  const std::vector<std::string>& all = ListingOf(folder, extensions).Names;
+  const std::vector<std::string>& all = ListingOf(folder, extensions);
   auto name = std::lower_bound(all.begin(), all.end(), prefix,
                                [](const std::string& a, std::string_view b) { return a < b; });
   for (; name != all.end() && std::string_view(*name).substr(0, prefix.size()) == prefix; ++name) {
@@ -25,24 +25,25 @@ void ListedFolderEntries::NamesBeginningWith(std::string_view folder, std::strin
   }
 }
 
-const ListedFolderEntries::Listing& ListedFolderEntries::ListingOf(
+void ListedFolderEntries::ReadBeforeMovesInto(std::string_view folder,
+                                              const std::vector<std::string>& extensions) {
+  ListingOf(folder, extensions);
+}
+
+const std::vector<std::string>& ListedFolderEntries::ListingOf(
     std::string_view folder, const std::vector<std::string>& extensions) {
-  const auto found =
-      std::find_if(listings_.begin(), listings_.end(),
-                   [folder](const Listing& listing) { return listing.Folder == folder; });
-  if (found != listings_.end()) {
-    std::rotate(listings_.begin(), found, found + 1);
-    return listings_.front();
+  if (lastFolder_ != nullptr && *lastFolder_ == folder) {
+    return *lastListing_;
   }
-  if (listings_.size() == kFoldersKept) {
-    listings_.pop_back();
+  auto [found, added] = listings_.try_emplace(std::string(folder));
+  if (added) {
+    ReadFolder(found->first, extensions, found->second);
+    // Byte order on every system: std::string compares its chars as unsigned bytes.
+    std::sort(found->second.begin(), found->second.end());
   }
-  Listing listing{std::string(folder), {}};
-  ReadFolder(listing.Folder, extensions, listing.Names);
-  // Byte order on every system: std::string compares its chars as unsigned bytes.
-  std::sort(listing.Names.begin(), listing.Names.end());
-  listings_.insert(listings_.begin(), std::move(listing));
-  return listings_.front();
+  lastFolder_ = &found->first;
+  lastListing_ = &found->second;
+  return found->second;
 }
 
 }  // namespace velmora

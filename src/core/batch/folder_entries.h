@@ -3,15 +3,17 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace velmora {
 
 // The names in a folder, for the files that go with a batch's entry: its sidecars, and the
-// other files of a pair. Each folder is read once, as it stands when the batch first asks about
-// it, so that finding a file's companions costs no system call per file. The batch keeps track of
-// what its own moves change. Implementations raise nothing but what memory raises: a folder that
-// cannot be read holds no names.
+// other files of a pair. Each folder is read once, as it stood before the batch moved anything
+// into it, so that finding a file's companions costs no system call per file and never finds a
+// file the batch has just moved there. The batch keeps track of what its own moves take away.
+// Implementations raise nothing but what memory raises: a folder that cannot be read (or does
+// not exist yet) holds no names.
 class FolderEntries {
  public:
   virtual ~FolderEntries() = default;
@@ -22,17 +24,22 @@ class FolderEntries {
   virtual void NamesBeginningWith(std::string_view folder, std::string_view prefix,
                                   const std::vector<std::string>& extensions,
                                   std::vector<std::string>& names) = 0;
+  // The batch is about to move files into folder: it is read now, if it has not been read yet.
+  virtual void ReadBeforeMovesInto(std::string_view folder,
+                                   const std::vector<std::string>& extensions) = 0;
 };
 
 // The folder entries of a system that lists a folder whole: each listing keeps only the names
 // with one of the extensions, sorted, so that a folder of a million photos without sidecars costs
-// one pass and no memory; the last few folders are kept, as a batch takes its entries folder by
-// folder.
+// one pass and no memory. Every listing is kept for the batch: read again later, it would hold
+// the files the batch moved in meanwhile.
 class ListedFolderEntries : public FolderEntries {
  public:
   void NamesBeginningWith(std::string_view folder, std::string_view prefix,
                           const std::vector<std::string>& extensions,
                           std::vector<std::string>& names) final;
+  void ReadBeforeMovesInto(std::string_view folder,
+                           const std::vector<std::string>& extensions) final;
 
   // Whether the part of name after its last dot is one of extensions: for ReadFolder.
   static bool HasOneOf(std::string_view name, const std::vector<std::string>& extensions);
@@ -44,15 +51,14 @@ class ListedFolderEntries : public FolderEntries {
                           std::vector<std::string>& names) = 0;
 
  private:
-  struct Listing {
-    std::string Folder;
-    std::vector<std::string> Names;  // in byte order
-  };
-  static constexpr std::size_t kFoldersKept = 16;
+  // The names of folder, in byte order.
+  const std::vector<std::string>& ListingOf(std::string_view folder,
+                                            const std::vector<std::string>& extensions);
 
-  const Listing& ListingOf(std::string_view folder, const std::vector<std::string>& extensions);
-
-  std::vector<Listing> listings_;  // the one used last first
+  std::unordered_map<std::string, std::vector<std::string>> listings_;
+  // The listing asked for last: a batch takes its entries folder by folder.
+  const std::string* lastFolder_ = nullptr;
+  const std::vector<std::string>* lastListing_ = nullptr;
 };
 
 }  // namespace velmora

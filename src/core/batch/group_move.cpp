@@ -1,6 +1,8 @@
 #include "core/batch/group_move.h"
 
+#include <algorithm>
 #include <exception>
+#include <string_view>
 
 namespace velmora {
 
@@ -12,14 +14,15 @@ constexpr char kBearsNumberedName[] = "the file bears a numbered form of its new
 }  // namespace
 
 const std::vector<GroupFileOutcome>& GroupMove::Move(const FileGroup& group,
-                                                     const std::string& newBase) {
+                                                     const std::string& newBase,
+                                                     std::size_t baseFolder) {
   outcomes_.assign(group.Size(), GroupFileOutcome{});
   const std::string entry = group.PathOf(0);
   std::string newEntry = newBase + group.Members.front();
   if (newEntry == entry) {
     // The move is still asked for, and refused: a window names every file the same way, and the
     // file services have the last word on every name.
-    const MoveOutcome outcome = files_.Move(entry, newEntry);
+    const MoveOutcome outcome = MoveOne(entry, newEntry);
     if (!outcome.Moved) {
       KeepAll(group, outcome.TargetExists ? std::string(kBearsItsName) : outcome.WhyNot);
       return outcomes_;
@@ -27,10 +30,14 @@ const std::vector<GroupFileOutcome>& GroupMove::Move(const FileGroup& group,
     outcomes_.front() = GroupFileOutcome{true, newEntry, {}};
     return outcomes_;
   }
-  if (Try(group, newBase)) {
+  if (TryWithFolders(group, newBase, baseFolder)) {
     return outcomes_;
   }
-  if (onCollision_ != CollisionChoice::Suffix || !refusal_.TargetExists) {
+  if (refusal_.TargetExists && IsDuplicate(group, newBase)) {
+    KeepAsDuplicates(group, newBase);
+    return outcomes_;
+  }
+  if (rules_.OnCollision != CollisionChoice::Suffix || !refusal_.TargetExists || split_) {
     KeptAfterRefusal(group);
     return outcomes_;
   }
@@ -49,13 +56,17 @@ const std::vector<GroupFileOutcome>& GroupMove::Move(const FileGroup& group,
       KeepAll(group, kBearsNumberedName);
       return outcomes_;
     }
-    const bool moved = Try(group, candidate);
+    const bool moved = TryWithFolders(group, candidate, baseFolder);
     ++number;
     if (moved) {
       return outcomes_;
     }
-    // A refusal that no number helps (a folder that is missing stays missing for every one), or
-    // a group that another program split while it was moved back.
+    if (refusal_.TargetExists && IsDuplicate(group, candidate)) {
+      KeepAsDuplicates(group, candidate);
+      return outcomes_;
+    }
+    // A refusal that no number helps (a folder that cannot be made stays missing for every
+    // one), or a group that another program split while it was moved back.
     if (!refusal_.TargetExists || split_) {
       KeptAfterRefusal(group);
       return outcomes_;
@@ -63,14 +74,94 @@ const std::vector<GroupFileOutcome>& GroupMove::Move(const FileGroup& group,
   }
 }
 
+bool GroupMove::TryWithFolders(const FileGroup& group, const std::string& newBase,
+                               std::size_t baseFolder) {
+  if (Try(group, newBase)) {
+    return true;
+  }
+  if (!refusal_.FolderMissing || split_) {
+    return false;
+  }
+  // Every file of the group goes into one folder, the first file's. Where every folder on the
+  // way stands after all, what refused the move stands too.
+  if (!FoldersReady(newBase + group.SuffixOf(0), baseFolder) || !rules_.MakeFolders) {
+    return false;
+  }
+  return Try(group, newBase);
+}
+
+std::vector<std::string> GroupMove::FoldersOnTheWay(const std::string& target,
+                                                    std::size_t baseFolder) const {
+  std::vector<std::string> folders;
+  // Each folder part ends in its delimiter, one byte on every system; without it, it names the
+  // folder.
+  std::string_view folder = FolderPart(target, syntax_, locale_);
+  while (folder.size() > baseFolder) {
+    folder.remove_suffix(1);
+    folders.emplace_back(folder);
+    folder = FolderPart(folder, syntax_, locale_);
+  }
+  std::reverse(folders.begin(), folders.end());
+  return folders;
+}
+
+bool GroupMove::FoldersReady(const std::string& target, std::size_t baseFolder) {
+  for (const std::string& folder : FoldersOnTheWay(target, baseFolder)) {
+    PathKind kind = files_.KindOf(folder);
+    if (kind == PathKind::Missing && rules_.MakeFolders) {
+      const MoveOutcome made = files_.MakeFolder(folder);
+      if (made.Moved) {
+        continue;
+      }
+      // Another program may have made it just now.
+      kind = files_.KindOf(folder);
+      if (kind != PathKind::Folder && kind != PathKind::Other) {
+        refusal_.WhyNot = "cannot make the folder " + folder + " (" + made.WhyNot + ")";
+        return false;
+      }
+    }
+    if (kind == PathKind::Missing) {
+      refusal_.WhyNot = "the folder " + folder + " does not exist" + rules_.MissingFolderHint;
+      return false;
+    }
+    if (kind == PathKind::Other) {
+      refusal_.WhyNot = folder + ", on the way to the new name, is no folder";
+      return false;
+    }
+  }
+  // Every folder stands: what refused the move is not on the way.
+  return true;
+}
+
+bool GroupMove::IsDuplicate(const FileGroup& group, const std::string& newBase) {
+  // A file of the group that moved before the refusal found its name free.
+  if (!rules_.Duplicates || refusedAt_ != 0) {
+    return false;
+  }
+  for (std::size_t index = 0; index < group.Size(); ++index) {
+    std::string whyNot;
+    const std::optional<bool> same =
+        files_.SameContent(group.PathOf(index), newBase + group.SuffixOf(index), whyNot);
+    if (!same || !*same) {
+      return false;
+    }
+  }
+  return true;
+}
+
+MoveOutcome GroupMove::MoveOne(const std::string& from, const std::string& to) {
+  return rules_.Copy ? files_.Copy(from, to) : files_.Move(from, to);
+}
+
 bool GroupMove::Try(const FileGroup& group, const std::string& newBase) {
   moved_ = 0;
   split_ = false;
+  refusal_ = MoveOutcome{};
   try {
     for (std::size_t index = 0; index < group.Size(); ++index) {
       std::string from = group.PathOf(index);
       std::string to = newBase + group.SuffixOf(index);
-      MoveOutcome outcome = files_.Move(from, to);
+      MoveOutcome outcome = MoveOne(from, to);
       if (!outcome.Moved) {
         refusedAt_ = index;
         refusal_ = std::move(outcome);
@@ -96,7 +187,17 @@ void GroupMove::MoveBack(const FileGroup& group) {
   // The outcomes of the files that cannot go back stay "moved", where they are.
   while (moved_ > 0) {
     const std::size_t index = --moved_;
-    if (files_.Move(outcomes_[index].NewPath, group.PathOf(index)).Moved) {
+    const std::string& to = outcomes_[index].NewPath;
+    const std::string from = group.PathOf(index);
+    MoveOutcome back;
+    if (rules_.Copy) {
+      // The copy took its source's size and stamp; a copy changed since is no longer ours.
+      const std::optional<FileIdentity> identity = files_.IdentityOf(from);
+      back = identity ? files_.RemoveIfUnchanged(to, *identity) : MoveOutcome{};
+    } else {
+      back = files_.Move(to, from);
+    }
+    if (back.Moved) {
       outcomes_[index].Moved = false;
     } else {
       split_ = true;
@@ -107,6 +208,13 @@ void GroupMove::MoveBack(const FileGroup& group) {
 void GroupMove::KeepAll(const FileGroup& group, const std::string& reason) {
   for (std::size_t index = 0; index < group.Size(); ++index) {
     outcomes_[index] = GroupFileOutcome{false, {}, reason};
+  }
+}
+
+void GroupMove::KeepAsDuplicates(const FileGroup& group, const std::string& newBase) {
+  for (std::size_t index = 0; index < group.Size(); ++index) {
+    outcomes_[index] =
+        GroupFileOutcome{false, {}, "a duplicate of " + newBase + group.SuffixOf(index)};
   }
 }
 

@@ -66,7 +66,10 @@ class BatchRun {
         rules_{settings.Extensions, settings.Sidecars, settings.Pair},
         withCompanions_(services.Entries != nullptr &&
                         (!settings.Sidecars.empty() || settings.Pair)),
-        move_(services.Files, settings.OnCollision) {}
+        move_(services.Files,
+              GroupMoveRules{settings.OnCollision, settings.Copy, settings.MakeFolders,
+                             settings.Duplicates, settings.MissingFolderHint},
+              syntax, naming.Locale) {}
 
   void Handle(const std::string& path);
   // Tells of the entries whose telling waited for the end: sidecars that no file took along.
@@ -220,10 +223,20 @@ std::optional<DateSerial> BatchRun::MemberDate(std::size_t member) {
 void BatchRun::MoveGroup(const DateSerial& date) {
   // The new path is used as it comes: a folder delimiter in the formatted text leads into a
   // subfolder, and whatever the file system refuses is a refused move.
-  std::string newBase = group_.Folder;
+  const std::string& base = settings_.TargetFolder.empty() ? group_.Folder : settings_.TargetFolder;
+  std::string newBase = base;
   newBase += FormatDateSerial(settings_.Pattern, date, naming_);
+  if (withCompanions_) {
+    // A folder's names are read before this batch moves files in, or a later entry there would
+    // take them for its own companions.
+    // A suffix holds no folder delimiter: the stem's folder is every file's.
+    const std::string_view into = FolderPart(newBase, syntax_, naming_.Locale);
+    if (into != group_.Folder) {
+      services_.Entries->ReadBeforeMovesInto(into, rules_.Companions);
+    }
+  }
   try {
-    TellOutcomes(move_.Move(group_, newBase));
+    TellOutcomes(move_.Move(group_, newBase, base.size()));
   } catch (...) {
     // The files that could not be put back before the error stay where they went.
     const std::vector<GroupFileOutcome>& outcomes = move_.Outcomes();

@@ -27,6 +27,13 @@ struct BatchSettings {
   std::vector<std::string> Sidecars;
   // The files of a folder that share a stem and have an extension of the list take one name.
   bool Pair = false;
+  // Where the new names go: a folder part (its last delimiter included) that exists, in place of
+  // each file's own folder; empty for each file's own.
+  std::string TargetFolder;
+  bool Copy = false;         // copies take the new names, the files stay (GroupMoveRules)
+  bool MakeFolders = false;  // the folders a new name leads into are made as needed
+  bool Duplicates = false;   // a taken name of the same bytes makes a duplicate, not a collision
+  std::string MissingFolderHint;  // follows the reason of a new name in a missing folder
 };
 
 // Told about every entry as the batch goes; the window ignores it, the command prints from it.

@@ -35,6 +35,13 @@ std::string MoveKey(std::string_view from, std::string_view to) {
   return key;
 }
 
+// Where an undo's removal of a copy and the copy meet: the copy's path, apart from every move.
+std::string CopyKey(std::string_view copy) {
+  std::string key = "X";
+  key += copy;
+  return key;
+}
+
 // One pass over a journal's lines. Before each line: chunkRun_ is the run whose chunk the scan is
 // in (none before the first chunk, or after a chunk start that is not what it claims); pending_
 // holds the bad lines of that chunk since its run's last good line there; tails_[run] holds the
@@ -180,8 +187,52 @@ void JournalScan::TakeRecord(ParsedRecord& record) {
     }
     return;
   }
-  JournalMove move{std::move(fields[1]), std::move(fields[2]), record.Letter == kMovedLetter,
-                   record.Letter == kGoneLetter};
+  if (record.Letter == kCopyGoneLetter) {
+    JournalMove gone;
+    gone.NewPath = std::move(fields[1]);
+    gone.Confirmed = true;
+    gone.Kind = JournalEntry::CopyGone;
+    gone.Settled = true;
+    // The run's own: a copy its group could not keep.
+    for (auto copy = run.Moves.rbegin(); run.Header.Kind == kRenameRun && copy != run.Moves.rend();
+         ++copy) {
+      if (copy->Kind == JournalEntry::Copy && !copy->Settled && copy->NewPath == gone.NewPath) {
+        copy->Settled = true;
+        break;
+      }
+    }
+    run.Moves.push_back(std::move(gone));
+    return;
+  }
+  if (record.Letter == kFolderIntendedLetter || record.Letter == kFolderMadeLetter) {
+    JournalMove folder;
+    folder.NewPath = std::move(fields[1]);
+    folder.Confirmed = record.Letter == kFolderMadeLetter;
+    folder.Kind = JournalEntry::Folder;
+    folder.Settled = true;  // nothing to bring back: an undo removes it once it is empty
+    run.Moves.push_back(std::move(folder));
+    return;
+  }
+  if (record.Letter == kCopyIntendedLetter || record.Letter == kCopiedLetter) {
+    const std::optional<FileIdentity> identity = ParseIdentity(fields[3], fields[4]);
+    if (!identity) {
+      Reject();
+      return;
+    }
+    JournalMove copy;
+    copy.OldPath = std::move(fields[1]);
+    copy.NewPath = std::move(fields[2]);
+    copy.Confirmed = record.Letter == kCopiedLetter;
+    copy.Kind = JournalEntry::Copy;
+    copy.Identity = *identity;
+    run.Moves.push_back(std::move(copy));
+    return;
+  }
+  JournalMove move;
+  move.OldPath = std::move(fields[1]);
+  move.NewPath = std::move(fields[2]);
+  move.Confirmed = record.Letter == kMovedLetter;
+  move.Gone = record.Letter == kGoneLetter;
   move.Settled = move.Gone;
   run.Moves.push_back(std::move(move));
 }
@@ -214,15 +265,21 @@ void JournalScan::SettleUndoneMoves() {
     std::unordered_map<std::string, Count> back;
     for (const std::size_t undo : undos) {
       for (const JournalMove& move : runs_[undo].Moves) {
-        Count& count = back[MoveKey(move.OldPath, move.NewPath)];
+        if (move.Kind != JournalEntry::Move && move.Kind != JournalEntry::CopyGone) {
+          continue;
+        }
+        Count& count = back[move.Kind == JournalEntry::Move ? MoveKey(move.OldPath, move.NewPath)
+                                                            : CopyKey(move.NewPath)];
         ++(move.Confirmed || move.Gone ? count.Settled : count.Interrupted);
       }
     }
     JournalRun& run = runs_[target];
     bool allSettled = true;
     for (auto move = run.Moves.rbegin(); move != run.Moves.rend(); ++move) {
-      const auto found =
-          move->Settled ? back.end() : back.find(MoveKey(move->NewPath, move->OldPath));
+      const auto found = move->Settled ? back.end()
+                         : move->Kind == JournalEntry::Copy
+                             ? back.find(CopyKey(move->NewPath))
+                             : back.find(MoveKey(move->NewPath, move->OldPath));
       if (found != back.end() && found->second.Settled > 0) {
         --found->second.Settled;
         move->Settled = true;
@@ -295,11 +352,30 @@ std::string EncodeRun(const JournalRun& run) {
   // One line's storage serves every move: a pruned journal writes millions of them.
   std::string line;
   for (const JournalMove& move : run.Moves) {
-    EncodeMove(line, run.Header.Id, move.OldPath, move.NewPath);
-    if (move.Confirmed) {
-      line.front() = kMovedLetter;
-    } else if (move.Gone) {
-      line.front() = kGoneLetter;
+    switch (move.Kind) {
+      case JournalEntry::Move:
+        EncodeMove(line, run.Header.Id, move.OldPath, move.NewPath);
+        if (move.Confirmed) {
+          line.front() = kMovedLetter;
+        } else if (move.Gone) {
+          line.front() = kGoneLetter;
+        }
+        break;
+      case JournalEntry::Copy:
+        line = EncodeCopy(run.Header.Id, move.OldPath, move.NewPath, move.Identity);
+        if (move.Confirmed) {
+          line.front() = kCopiedLetter;
+        }
+        break;
+      case JournalEntry::CopyGone:
+        line = EncodeCopyGone(run.Header.Id, move.NewPath);
+        break;
+      case JournalEntry::Folder:
+        line = EncodeFolder(run.Header.Id, move.NewPath);
+        if (move.Confirmed) {
+          line.front() = kFolderMadeLetter;
+        }
+        break;
     }
     text += line;
   }

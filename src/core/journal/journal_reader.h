@@ -9,6 +9,14 @@
 
 namespace velmora {
 
+// What a record of a run's own did: most are moves.
+enum class JournalEntry {
+  Move,      // I, M, G
+  Copy,      // P, K: a copy of OldPath at NewPath, the source staying
+  CopyGone,  // X: the copy at NewPath is gone again
+  Folder,    // D, F: the folder NewPath was made
+};
+
 struct JournalMove {
   std::string OldPath;
   std::string NewPath;
@@ -19,6 +27,8 @@ struct JournalMove {
   bool Settled = false;
   // An undo ended as it moved this file back (its I never became M): the file may be back.
   bool UndoInterrupted = false;
+  JournalEntry Kind = JournalEntry::Move;
+  FileIdentity Identity{};  // of a copy: its source's size and stamp as it began
 };
 
 // One run as the journal holds it, its records in the order written.

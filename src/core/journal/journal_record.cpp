@@ -1,7 +1,9 @@
 #include "core/journal/journal_record.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -140,7 +142,17 @@ int HexValue(char digit) {
 
 // The letter the checksum counts: a move is checked as it was first written.
 char CheckedLetter(char letter) {
-  return letter == kMovedLetter || letter == kGoneLetter ? kIntendedLetter : letter;
+  switch (letter) {
+    case kMovedLetter:
+    case kGoneLetter:
+      return kIntendedLetter;
+    case kCopiedLetter:
+      return kCopyIntendedLetter;
+    case kFolderMadeLetter:
+      return kFolderIntendedLetter;
+    default:
+      return letter;
+  }
 }
 
 // body is the line without its checksum; its first byte is the letter.
@@ -188,7 +200,13 @@ std::optional<std::size_t> FieldCount(char letter) {
     case kMovedLetter:
     case kGoneLetter:
       return 3;
+    case kCopyIntendedLetter:
+    case kCopiedLetter:
+      return 5;
     case 'U':
+    case kCopyGoneLetter:
+    case kFolderIntendedLetter:
+    case kFolderMadeLetter:
       return 2;
     default:
       return std::nullopt;
@@ -251,6 +269,50 @@ std::string EncodeMove(std::string_view runId, std::string_view oldPath, std::st
 
 std::string EncodeUndone(std::string_view runId, std::string_view undoneRunId) {
   return Line('U', {runId, undoneRunId});
+}
+
+std::string WrittenText(const FileIdentity& identity) {
+  char nanoseconds[16];
+  std::snprintf(nanoseconds, sizeof nanoseconds, ".%09u",
+                static_cast<unsigned>(identity.WriteNanoseconds));
+  return std::to_string(identity.WriteSeconds) + nanoseconds;
+}
+
+std::optional<FileIdentity> ParseIdentity(std::string_view size, std::string_view written) {
+  const auto digits = [](std::string_view text) {
+    return !text.empty() && text.size() <= 19 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const std::size_t dot = written.find('.');
+  if (dot == std::string_view::npos) {
+    return std::nullopt;
+  }
+  bool negative = !written.empty() && written.front() == '-';
+  const std::string_view seconds = written.substr(negative ? 1 : 0, dot - (negative ? 1 : 0));
+  const std::string_view nanoseconds = written.substr(dot + 1);
+  if (!digits(size) || !digits(seconds) || nanoseconds.size() != 9 || !digits(nanoseconds)) {
+    return std::nullopt;
+  }
+  FileIdentity identity;
+  identity.Size = std::stoull(std::string(size));
+  identity.WriteSeconds = std::stoll(std::string(seconds)) * (negative ? -1 : 1);
+  identity.WriteNanoseconds = static_cast<std::uint32_t>(std::stoul(std::string(nanoseconds)));
+  return identity;
+}
+
+std::string EncodeCopy(std::string_view runId, std::string_view oldPath, std::string_view newPath,
+                       const FileIdentity& identity) {
+  const std::string size = std::to_string(identity.Size);
+  const std::string written = WrittenText(identity);
+  return Line(kCopyIntendedLetter, {runId, oldPath, newPath, size, written});
+}
+
+std::string EncodeCopyGone(std::string_view runId, std::string_view path) {
+  return Line(kCopyGoneLetter, {runId, path});
+}
+
+std::string EncodeFolder(std::string_view runId, std::string_view folder) {
+  return Line(kFolderIntendedLetter, {runId, folder});
 }
 
 std::optional<ParsedRecord> ParseRecord(std::string_view line) {

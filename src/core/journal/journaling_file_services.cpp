@@ -26,7 +26,7 @@ std::unique_ptr<OpenedFile> JournalingFileServices::OpenOutOfTurn(const std::str
   return files_.OpenOutOfTurn(path, whyNot);
 }
 
-MoveOutcome JournalingFileServices::Move(const std::string& existing, const std::string& target) {
+void JournalingFileServices::Record(const std::string& record) {
   std::string whyNot;
   if (!region_) {
     region_ = journal_.OpenRegion(EncodeRunStart(header_), EncodeContinued(header_.Id), 0, whyNot);
@@ -34,15 +34,60 @@ MoveOutcome JournalingFileServices::Move(const std::string& existing, const std:
       CannotRecord(journal_, whyNot);
     }
   }
+  if (!region_->Append(record, whyNot)) {
+    CannotRecord(journal_, whyNot);
+  }
+}
+
+MoveOutcome JournalingFileServices::Move(const std::string& existing, const std::string& target) {
   journal_.AbsolutePath(existing, oldPath_);
   journal_.AbsolutePath(target, newPath_);
   EncodeMove(record_, header_.Id, oldPath_, newPath_);
-  if (!region_->Append(record_, whyNot)) {
-    CannotRecord(journal_, whyNot);
-  }
+  Record(record_);
   MoveOutcome outcome = files_.Move(existing, target);
   if (outcome.Moved) {
     region_->PatchLast(0, kMovedLetter);
+  } else {
+    region_->DropLast();
+  }
+  return outcome;
+}
+
+}  // namespace velmora
+
+namespace velmora {
+
+MoveOutcome JournalingFileServices::Copy(const std::string& existing, const std::string& target) {
+  // The copy takes its source's size and stamp, which an undo checks before it removes it.
+  const std::optional<FileIdentity> identity = files_.IdentityOf(existing);
+  journal_.AbsolutePath(existing, oldPath_);
+  journal_.AbsolutePath(target, newPath_);
+  Record(EncodeCopy(header_.Id, oldPath_, newPath_, identity.value_or(FileIdentity{})));
+  MoveOutcome outcome = files_.Copy(existing, target);
+  if (outcome.Moved) {
+    region_->PatchLast(0, kCopiedLetter);
+  } else {
+    region_->DropLast();
+  }
+  return outcome;
+}
+
+MoveOutcome JournalingFileServices::RemoveIfUnchanged(const std::string& path,
+                                                      const FileIdentity& identity) {
+  MoveOutcome outcome = files_.RemoveIfUnchanged(path, identity);
+  if (outcome.Moved) {
+    journal_.AbsolutePath(path, newPath_);
+    Record(EncodeCopyGone(header_.Id, newPath_));
+  }
+  return outcome;
+}
+
+MoveOutcome JournalingFileServices::MakeFolder(const std::string& path) {
+  journal_.AbsolutePath(path, newPath_);
+  Record(EncodeFolder(header_.Id, newPath_));
+  MoveOutcome outcome = files_.MakeFolder(path);
+  if (outcome.Moved) {
+    region_->PatchLast(0, kFolderMadeLetter);
   } else {
     region_->DropLast();
   }

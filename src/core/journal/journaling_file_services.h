@@ -8,11 +8,12 @@
 
 namespace velmora {
 
-// The file services of a run that keeps a journal: every move is in the journal before it is
-// made (as intended) and confirmed once it is made, so a run killed at any point leaves a record
-// of every file it moved. A refused move is taken back out of the journal: nothing moved. The
-// run's region is opened at its first move, so a run that moves nothing writes nothing. When the
-// journal cannot take a record, the move is not made and an Exception ends the batch.
+// The file services of a run that keeps a journal: every move, copy and folder made is in the
+// journal before it is made (as intended) and confirmed once it is made, so a run killed at any
+// point leaves a record of every file it moved, copied or made. A refused one is taken back out
+// of the journal: nothing changed. A copy the run removes again is recorded once it is gone. The
+// run's region is opened at its first record, so a run that changes nothing writes nothing. When
+// the journal cannot take a record, nothing is done and an Exception ends the batch.
 class JournalingFileServices final : public FileServices {
  public:
   JournalingFileServices(FileServices& files, JournalFile& journal);
@@ -20,10 +21,28 @@ class JournalingFileServices final : public FileServices {
   std::unique_ptr<OpenedFile> OpenExclusive(const std::string& path, std::string& whyNot) override;
   std::unique_ptr<OpenedFile> OpenOutOfTurn(const std::string& path, std::string& whyNot) override;
   MoveOutcome Move(const std::string& existing, const std::string& target) override;
+  MoveOutcome Copy(const std::string& existing, const std::string& target) override;
+  std::optional<FileIdentity> IdentityOf(const std::string& path) override {
+    return files_.IdentityOf(path);
+  }
+  MoveOutcome RemoveIfUnchanged(const std::string& path, const FileIdentity& identity) override;
+  MoveOutcome MakeFolder(const std::string& path) override;
+  bool RemoveFolderIfEmpty(const std::string& path) override {
+    return files_.RemoveFolderIfEmpty(path);
+  }
+  void ClearLeftovers(const std::string& target) override { files_.ClearLeftovers(target); }
+  PathKind KindOf(const std::string& path) override { return files_.KindOf(path); }
+  std::optional<bool> SameContent(const std::string& a, const std::string& b,
+                                  std::string& whyNot) override {
+    return files_.SameContent(a, b, whyNot);
+  }
   void BeginBatch(const BatchList& list) override { files_.BeginBatch(list); }
   void EndBatch() override { files_.EndBatch(); }
 
  private:
+  // Appends record, opening the run's region first; raises when the journal cannot take it.
+  void Record(const std::string& record);
+
   FileServices& files_;
   JournalFile& journal_;
   RunHeader header_;

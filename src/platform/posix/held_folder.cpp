@@ -62,8 +62,11 @@ void HeldFolder::FindMove(const std::string& existing, const std::string& target
   from = PathAt{AT_FDCWD, existing.c_str()};
   to = PathAt{AT_FDCWD, target.c_str()};
   const std::size_t folderLength = FolderLength(existing);
-  if (folderLength == 0 || !Holds(existing, folderLength) || target.size() >= PATH_MAX ||
-      target.compare(0, folderLength, path_) != 0) {
+  if (folderLength == 0 || !Holds(existing, folderLength)) {
+    return;
+  }
+  from = PathAt{descriptor_, existing.c_str() + folderLength};
+  if (target.size() >= PATH_MAX || target.compare(0, folderLength, path_) != 0) {
     return;
   }
   // "folder/" + "/name" is "folder//name", the same as "folder/name"; a name that began with a
@@ -72,11 +75,9 @@ void HeldFolder::FindMove(const std::string& existing, const std::string& target
   while (rest < target.size() && target[rest] == '/') {
     ++rest;
   }
-  if (rest == target.size()) {
-    return;
+  if (rest < target.size()) {
+    to = PathAt{descriptor_, target.c_str() + rest};
   }
-  from = PathAt{descriptor_, existing.c_str() + folderLength};
-  to = PathAt{descriptor_, target.c_str() + rest};
 }
 
 }  // namespace velmora::posix

@@ -31,8 +31,8 @@ class HeldFolder {
   // one any call on the whole path would give.
   bool Find(const std::string& path, PathAt& at, int& error);
 
-  // Where existing and target are found for a move: both below the held folder when existing
-  // lies in it and target begins with its folder part; else both by their whole paths.
+  // Where existing and target are found for a move: existing below the held folder when it lies
+  // in it, and target too when it begins with its folder part; else each by its whole path.
   void FindMove(const std::string& existing, const std::string& target, PathAt& from, PathAt& to);
 
   // Closes the folder; the next path opens its own.

@@ -22,15 +22,17 @@ bool MeansMissing(int errorNumber) {
   return errorNumber == ENOENT || errorNumber == ENOTDIR;
 }
 
-// A move refused for a missing name may miss either name, or the target's folder: a look at the
-// existing name tells which.
+// A move refused for a missing name may miss either name, or a folder on the way to the target:
+// a look at the existing name tells which.
 MoveOutcome RefusedAt(int errorNumber, PathAt existing) {
   MoveOutcome outcome = Refused(errorNumber);
-  struct stat source {};
-  outcome.SourceMissing =
-      MeansMissing(errorNumber) &&
-      ::fstatat(existing.Folder, existing.Name, &source, AT_SYMLINK_NOFOLLOW) != 0 &&
-      MeansMissing(errno);
+  if (MeansMissing(errorNumber)) {
+    struct stat source {};
+    const bool sourceThere =
+        ::fstatat(existing.Folder, existing.Name, &source, AT_SYMLINK_NOFOLLOW) == 0;
+    outcome.SourceMissing = !sourceThere && MeansMissing(errno);
+    outcome.FolderMissing = sourceThere;
+  }
   return outcome;
 }
 
@@ -68,6 +70,12 @@ MoveOutcome MoveNoReplace(const std::string& existing, const std::string& target
 }
 
 MoveOutcome MoveNoReplaceAt(PathAt existing, PathAt target) {
+  bool crossDevice = false;
+  return MoveNoReplaceAt(existing, target, crossDevice);
+}
+
+MoveOutcome MoveNoReplaceAt(PathAt existing, PathAt target, bool& crossDevice) {
+  crossDevice = false;
   if (::renameat2(existing.Folder, existing.Name, target.Folder, target.Name, RENAME_NOREPLACE) ==
       0) {
     return MoveOutcome{true, {}};
@@ -77,8 +85,11 @@ MoveOutcome MoveNoReplaceAt(PathAt existing, PathAt target) {
   // the kernel does not know the call. The source is a regular file, so no other cause of EINVAL
   // (a folder moved into itself) applies.
   if (error == EINVAL || error == ENOSYS) {
-    return LinkThenUnlinkAt(existing, target);
+    MoveOutcome outcome = LinkThenUnlinkAt(existing, target);
+    crossDevice = !outcome.Moved && errno == EXDEV;
+    return outcome;
   }
+  crossDevice = error == EXDEV;
   return RefusedAt(error, existing);
 }
 
@@ -89,7 +100,8 @@ MoveOutcome MoveByLinkThenUnlink(const std::string& existing, const std::string&
   return LinkThenUnlinkAt(PathAt{AT_FDCWD, existing.c_str()}, PathAt{AT_FDCWD, target.c_str()});
 }
 
-MoveOutcome ProbeMove(const std::string& existing, const std::string& target) {
+MoveOutcome ProbeMove(const std::string& existing, const std::string& target,
+                      bool acrossFileSystems) {
   if (!IsCPath(existing) || !IsCPath(target)) {
     return Refused(EINVAL);
   }
@@ -103,21 +115,26 @@ MoveOutcome ProbeMove(const std::string& existing, const std::string& target) {
   if (::lstat(target.c_str(), &occupant) == 0) {
     return Refused(EEXIST);
   }
-  if (errno != ENOENT) {
-    return Refused(errno);
+  int folderError = errno;  // ENOTDIR: a part of the way is no folder
+  if (folderError != ENOENT && folderError != ENOTDIR) {
+    return Refused(folderError);
   }
   const std::string folderPath = FolderOf(target);
   struct stat folder {};
-  if (::stat(folderPath.c_str(), &folder) != 0) {
-    return Refused(errno);
+  if (folderError == ENOENT) {
+    folderError = ::stat(folderPath.c_str(), &folder) != 0 ? errno
+                  : S_ISDIR(folder.st_mode)                ? 0
+                                                           : ENOTDIR;
   }
-  if (!S_ISDIR(folder.st_mode)) {
-    return Refused(ENOTDIR);
+  if (folderError != 0) {
+    MoveOutcome outcome = Refused(folderError);
+    outcome.FolderMissing = true;
+    return outcome;
   }
   if (::faccessat(AT_FDCWD, folderPath.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
     return Refused(errno);
   }
-  if (folder.st_dev != source.st_dev) {
+  if (folder.st_dev != source.st_dev && !acrossFileSystems) {
     return Refused(EXDEV);
   }
   return MoveOutcome{true, {}};

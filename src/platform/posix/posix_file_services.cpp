@@ -12,10 +12,13 @@
 #include <system_error>
 #include <utility>
 
+#include "core/errors/exception.h"
 #include "platform/posix/c_path.h"
+#include "platform/posix/file_copy.h"
 #include "platform/posix/no_replace_move.h"
 #include "platform/posix/posix_opened_file.h"
 #include "platform/posix/regular_file_calls.h"
+#include "platform/posix/same_content.h"
 #include "platform/posix/system_error_text.h"
 #include "platform/posix/unique_descriptor.h"
 
@@ -35,6 +38,21 @@ bool MayRunOnTwoProcessors() {
   cpu_set_t processors;
   CPU_ZERO(&processors);
   return ::sched_getaffinity(0, sizeof processors, &processors) == 0 && CPU_COUNT(&processors) >= 2;
+}
+
+// A copy refused without a word of why its target could not be made: a folder on the way is
+// missing, or is no folder, when the target's folder is not there to hold it.
+void TellMissingFolder(MoveOutcome& outcome, const std::string& target) {
+  if (outcome.Moved || outcome.TargetExists) {
+    return;
+  }
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".")
+                             : slash == 0               ? std::string("/")
+                                                        : target.substr(0, slash);
+  struct stat info {};
+  outcome.FolderMissing = ::stat(folder.c_str(), &info) != 0 ? errno == ENOENT || errno == ENOTDIR
+                                                             : !S_ISDIR(info.st_mode);
 }
 
 // The C library reads the zone first, so that the cache reads the one it reads.
@@ -165,21 +183,216 @@ MoveOutcome PosixFileServices::Move(const std::string& existing, const std::stri
   if (!posix::IsCPath(existing) || !posix::IsCPath(target)) {
     return MoveOutcome{false, posix::SystemErrorText(EINVAL)};
   }
+  if (!inRound_.empty() && TakeBackMoveAcross(existing, target)) {
+    return MoveOutcome{true, {}};
+  }
   posix::PathAt from{};
   posix::PathAt to{};
-  folder_.FindMove(existing, target, from, to);
-  MoveOutcome outcome = posix::MoveNoReplaceAt(from, to);
+  FindMove(existing, target, from, to);
+  bool crossDevice = false;
+  MoveOutcome outcome = posix::MoveNoReplaceAt(from, to, crossDevice);
+  if (crossDevice && acrossFileSystems_) {
+    outcome = MoveAcross(from, to, existing, target);
+  }
   if (ahead_ && outcome.Moved) {
     ahead_->Moved(existing == lastOpenedPath_ ? std::optional(lastOpenedId_) : std::nullopt);
   }
   return outcome;
 }
 
+MoveOutcome PosixFileServices::MoveAcross(posix::PathAt from, posix::PathAt to,
+                                          const std::string& existing, const std::string& target) {
+  posix::CopyOutcome copy = posix::CopyNoReplace(from, to);
+  if (copy.StopBatch) {
+    // The copy is gone and its source whole; the files after it would meet the same.
+    throw Exception("cannot copy " + existing + " to " + target + " (" + copy.Result.WhyNot +
+                    "), so nothing more is moved");
+  }
+  if (!copy.Result.Moved) {
+    return copy.Result;
+  }
+  struct statx made {};
+  if (::statx(copy.Copy.Get(), "", AT_EMPTY_PATH, STATX_INO, &made) != 0) {
+    made = {};
+  }
+  MoveInRound move{existing, target, posix::FileId::Of(made)};
+  MoveOutcome outcome = copy.Result;
+  std::string whyNot;
+  if (!round_.AddMove(std::move(copy), from, inRound_.size(), whyNot)) {
+    // Its source could not be kept for removal: the copy goes again, and the file stays.
+    ::unlinkat(to.Folder, to.Name, 0);
+    return MoveOutcome{false, whyNot};
+  }
+  inRound_.push_back(std::move(move));
+  if (round_.Due()) {
+    FlushRound(true);
+  }
+  return outcome;
+}
+
+bool PosixFileServices::TakeBackMoveAcross(const std::string& existing, const std::string& target) {
+  for (std::size_t tag = 0; tag < inRound_.size(); ++tag) {
+    MoveInRound& move = inRound_[tag];
+    if (move.TakenBack || move.Target != existing || move.Source != target) {
+      continue;
+    }
+    // Only the copy made goes: a file put under its name since is not ours.
+    struct statx now {};
+    if (::statx(AT_FDCWD, existing.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO, &now) != 0 ||
+        !(posix::FileId::Of(now) == move.Copy) || ::unlink(existing.c_str()) != 0) {
+      return false;
+    }
+    round_.Withdraw(tag);
+    move.TakenBack = true;
+    return true;
+  }
+  return false;
+}
+
+void PosixFileServices::FlushRound(bool raise) {
+  if (round_.Empty()) {
+    return;
+  }
+  const posix::SyncRound::Result result = round_.Flush();
+  for (const posix::SyncRound::Removal& removal : result.Removals) {
+    const MoveInRound& move = inRound_.at(removal.Tag);
+    if (!removal.Removed && result.Durable && notice_) {
+      notice_(
+          "kept " + move.Source + " beside its copy " + move.Target + " (" + removal.WhyNot + ")",
+          false);
+    }
+  }
+  inRound_.clear();
+  if (!result.Durable) {
+    const std::string text = "the copies to another file system could not be made durable (" +
+                             result.WhyNot + "); their sources stay where they were";
+    if (raise) {
+      throw Exception(text + ", and nothing more is moved");
+    }
+    if (notice_) {
+      notice_(text, true);
+    }
+  }
+}
+
+MoveOutcome PosixFileServices::Copy(const std::string& existing, const std::string& target) {
+  if (!posix::IsCPath(existing) || !posix::IsCPath(target)) {
+    return MoveOutcome{false, posix::SystemErrorText(EINVAL)};
+  }
+  posix::PathAt from{};
+  posix::PathAt to{};
+  FindMove(existing, target, from, to);
+  posix::CopyOutcome copy = posix::CopyNoReplace(from, to);
+  if (copy.StopBatch) {
+    throw Exception("cannot copy " + existing + " to " + target + " (" + copy.Result.WhyNot +
+                    "), so nothing more is copied");
+  }
+  MoveOutcome outcome = copy.Result;
+  TellMissingFolder(outcome, target);
+  // Made durable in rounds as moved files are, so that a write error is still told.
+  round_.AddCopy(std::move(copy));
+  if (round_.Due()) {
+    FlushRound(true);
+  }
+  return outcome;
+}
+
+std::optional<FileIdentity> PosixFileServices::IdentityOf(const std::string& path) {
+  struct statx file {};
+  if (!posix::IsCPath(path) || ::statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT,
+                                       STATX_SIZE | STATX_MTIME, &file) != 0) {
+    return std::nullopt;
+  }
+  return FileIdentity{file.stx_size, file.stx_mtime.tv_sec, file.stx_mtime.tv_nsec};
+}
+
+MoveOutcome PosixFileServices::RemoveIfUnchanged(const std::string& path,
+                                                 const FileIdentity& identity) {
+  struct statx file {};
+  if (!posix::IsCPath(path) ||
+      ::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT,
+              STATX_TYPE | STATX_SIZE | STATX_MTIME, &file) != 0) {
+    const int error = posix::IsCPath(path) ? errno : EINVAL;
+    MoveOutcome outcome{false, posix::SystemErrorText(error)};
+    outcome.SourceMissing = error == ENOENT;
+    return outcome;
+  }
+  if (!S_ISREG(file.stx_mode) ||
+      !(FileIdentity{file.stx_size, file.stx_mtime.tv_sec, file.stx_mtime.tv_nsec} == identity)) {
+    return MoveOutcome{false, "the file changed since it was copied"};
+  }
+  if (::unlink(path.c_str()) != 0) {
+    return MoveOutcome{false, posix::SystemErrorText(errno)};
+  }
+  return MoveOutcome{true, {}};
+}
+
+bool PosixFileServices::RemoveFolderIfEmpty(const std::string& path) {
+  return posix::IsCPath(path) && ::rmdir(path.c_str()) == 0;
+}
+
+void PosixFileServices::ClearLeftovers(const std::string& target) {
+  if (posix::IsCPath(target)) {
+    posix::RemoveStalePartial(posix::PathAt{AT_FDCWD, target.c_str()});
+  }
+}
+
+std::optional<bool> PosixFileServices::SameContent(const std::string& a, const std::string& b,
+                                                   std::string& whyNot) {
+  if (!posix::IsCPath(a) || !posix::IsCPath(b)) {
+    whyNot = posix::SystemErrorText(EINVAL);
+    return std::nullopt;
+  }
+  const std::optional<posix::ContentMatch> match = posix::SameContent(
+      posix::PathAt{AT_FDCWD, a.c_str()}, posix::PathAt{AT_FDCWD, b.c_str()}, whyNot);
+  if (!match) {
+    return std::nullopt;
+  }
+  // One file under two names is no duplicate of itself: removing either would remove it.
+  return *match == posix::ContentMatch::Same;
+}
+
+MoveOutcome PosixFileServices::MakeFolder(const std::string& path) {
+  if (!posix::IsCPath(path)) {
+    return MoveOutcome{false, posix::SystemErrorText(EINVAL)};
+  }
+  // 0777: the umask takes away what the user keeps from others, as mkdir -p does.
+  if (::mkdir(path.c_str(), 0777) != 0) {
+    const int error = errno;
+    return MoveOutcome{false, posix::SystemErrorText(error), error == EEXIST};
+  }
+  return MoveOutcome{true, {}};
+}
+
+PathKind PosixFileServices::KindOf(const std::string& path) {
+  struct stat info {};
+  // A link to a folder leads into it, as it does for mkdir -p.
+  if (!posix::IsCPath(path) || ::stat(path.c_str(), &info) != 0) {
+    return errno == ENOENT ? PathKind::Missing : PathKind::Other;
+  }
+  return S_ISDIR(info.st_mode) ? PathKind::Folder : PathKind::Other;
+}
+
+void PosixFileServices::FindMove(const std::string& existing, const std::string& target,
+                                 posix::PathAt& from, posix::PathAt& to) {
+  folder_.FindMove(existing, target, from, to);
+  // A target in another folder (a library, dated folders) is found below a folder of its own,
+  // held while the targets stay in it. A folder that cannot be opened (not made yet) leaves the
+  // whole path, which the move then refuses as the whole path's lookup would.
+  int error = 0;
+  if (to.Folder == AT_FDCWD && !targetFolder_.Find(target, to, error)) {
+    to = posix::PathAt{AT_FDCWD, target.c_str()};
+  }
+}
+
 void PosixFileServices::EndBatch() {
+  // The batch's end may come from an error on its way out: the last round is told, not raised.
+  FlushRound(false);
   ahead_.reset();
   lastOpenedPath_.clear();
   HeldLocksLetGo();
   folder_.Release();
+  targetFolder_.Release();
 }
 
 void PosixFileServices::BeginBatch(const BatchList& list) {
@@ -208,7 +421,7 @@ bool PosixFileServices::HeldLocksLetGo() {
 }
 
 MoveOutcome PosixFileServices::ProbeMove(const std::string& existing, const std::string& target) {
-  return posix::ProbeMove(existing, target);
+  return posix::ProbeMove(existing, target, acrossFileSystems_);
 }
 
 }  // namespace velmora

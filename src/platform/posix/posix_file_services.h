@@ -1,14 +1,17 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/batch/file_services.h"
 #include "platform/posix/descriptor_pile.h"
 #include "platform/posix/held_folder.h"
 #include "platform/posix/local_time_cache.h"
 #include "platform/posix/open_ahead.h"
+#include "platform/posix/sync_round.h"
 
 namespace velmora {
 
@@ -39,6 +42,15 @@ class PosixFileServices final : public FileServices {
   std::unique_ptr<OpenedFile> OpenExclusive(const std::string& path, std::string& whyNot) override;
   std::unique_ptr<OpenedFile> OpenOutOfTurn(const std::string& path, std::string& whyNot) override;
   MoveOutcome Move(const std::string& existing, const std::string& target) override;
+  MoveOutcome Copy(const std::string& existing, const std::string& target) override;
+  std::optional<FileIdentity> IdentityOf(const std::string& path) override;
+  MoveOutcome RemoveIfUnchanged(const std::string& path, const FileIdentity& identity) override;
+  MoveOutcome MakeFolder(const std::string& path) override;
+  bool RemoveFolderIfEmpty(const std::string& path) override;
+  void ClearLeftovers(const std::string& target) override;
+  PathKind KindOf(const std::string& path) override;
+  std::optional<bool> SameContent(const std::string& a, const std::string& b,
+                                  std::string& whyNot) override;
   // With LockHold::ThroughMove, the batch's next entries are opened ahead by a thread of its own
   // (see OpenAhead) while it moves the ones before. With WhileOpened, each is opened in its turn.
   void BeginBatch(const BatchList& list) override;
@@ -46,6 +58,17 @@ class PosixFileServices final : public FileServices {
 
   // What Move would answer now, without moving anything: for a dry run.
   MoveOutcome ProbeMove(const std::string& existing, const std::string& target);
+
+  // What a run is told beside the answers to its calls: a source kept beside its copy, or copies
+  // that could not be made durable after the batch's end had come (error).
+  using Notice = std::function<void(const std::string& text, bool error)>;
+
+  // A move between two file systems copies the file (CopyNoReplace) and removes the source once
+  // its copy is durable, in rounds of many files (SyncRound); the rest of the batch goes on
+  // meanwhile, and the batch's end makes the last round durable. Without it, as for the window, a
+  // move between file systems is refused as rename(2) refuses it.
+  void MoveAcrossFileSystems() { acrossFileSystems_ = true; }
+  void TellNotices(Notice notice) { notice_ = std::move(notice); }
 
  private:
   // The file at path, taken from the thread ahead when it is the next entry (inTurn).
@@ -56,13 +79,37 @@ class PosixFileServices final : public FileServices {
   int OpenAndLock(posix::PathAt file, const struct statx& stamps, std::string& whyNot);
   // Closes the descriptors that hold this batch's locks past their moves; false when none were.
   bool HeldLocksLetGo();
+  // Where a move or a copy finds its two names.
+  void FindMove(const std::string& existing, const std::string& target, posix::PathAt& from,
+                posix::PathAt& to);
+  // A move between file systems: the copy, and the source's removal left to the round.
+  MoveOutcome MoveAcross(posix::PathAt from, posix::PathAt to, const std::string& existing,
+                         const std::string& target);
+  // A move back of a file whose move across file systems is still in the round: its copy goes,
+  // and its source, which never left, stays. False when existing and target are no such move.
+  bool TakeBackMoveAcross(const std::string& existing, const std::string& target);
+  // Makes the round durable and removes its sources. A round that cannot be made durable raises
+  // an Exception where raise, and is told as a notice otherwise.
+  void FlushRound(bool raise);
 
   posix::LocalTimeCache localTime_;
   posix::HeldFolder folder_;
+  posix::HeldFolder targetFolder_;  // of targets outside the held folder
   std::optional<posix::DescriptorPile> pile_;  // for LockHold::ThroughMove
   // The file last handed out, for the moves that follow; kept while files are opened ahead.
   std::string lastOpenedPath_;
   posix::FileId lastOpenedId_;
+  // The moves across file systems of the round not yet made durable, by their tags.
+  struct MoveInRound {
+    std::string Source;
+    std::string Target;
+    posix::FileId Copy;
+    bool TakenBack = false;
+  };
+  bool acrossFileSystems_ = false;
+  Notice notice_;
+  posix::SyncRound round_;
+  std::vector<MoveInRound> inRound_;
   std::unique_ptr<posix::OpenAhead> ahead_;  // last: it ends before the rest goes
 };
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -82,6 +83,10 @@ bool SyncRound::AddMove(CopyOutcome&& copy, PathAt source, std::size_t tag, std:
   }
   sources_.push_back(Source{folder, source.Name, copy.Source, tag});
   return true;
+}
+
+void SyncRound::Withdraw(std::size_t tag) {
+  std::erase_if(sources_, [tag](const Source& source) { return source.Tag == tag; });
 }
 
 void SyncRound::RemoveSource(const Source& source, Removal& removal) const {

@@ -61,6 +61,10 @@ class SyncRound {
   // round all the same, and the source stays.
   bool AddMove(CopyOutcome&& copy, PathAt source, std::size_t tag, std::string& whyNot);
 
+  // Takes the move of tag out of the round: its source stays, whatever the Flush. The copy
+  // itself is the caller's to remove (a group that could not keep it).
+  void Withdraw(std::size_t tag);
+
   // The round has reached its limits: time to Flush.
   bool Due() const { return files_ >= limits_.Files || bytes_ >= limits_.Bytes; }
   bool Empty() const { return files_ == 0; }

@@ -29,6 +29,7 @@ class ListedNames final : public FolderEntries {
       }
     }
   }
+  void ReadBeforeMovesInto(std::string_view, const std::vector<std::string>&) override {}
 
  private:
   std::vector<std::string> names_;

@@ -171,7 +171,7 @@ TEST_F(RenameBatchOnFiles, SlashInPatternLeadsIntoExistingSubfolderOnly) {
   EXPECT_EQ(NamesIn(folder / "without"), std::vector<std::string>{"b.jpg"});
   ASSERT_EQ(observer.events.size(), 2U);
   EXPECT_EQ(observer.events[1].Kind, "kept");
-  EXPECT_EQ(observer.events[1].Detail, "No such file or directory");
+  EXPECT_EQ(observer.events[1].Detail, "the folder " + folder / "without/2024" + " does not exist");
 }
 
 TEST_F(RenameBatchOnFiles, EmptyFormattedTextLeavesTheExtensionAlone) {
@@ -403,7 +403,7 @@ TEST_F(RenameBatchOnFiles, SuffixStopsAtARefusalThatNoNumberHelps) {
 
   ASSERT_EQ(observer.events.size(), 1U);
   EXPECT_EQ(observer.events[0].Kind, "kept");
-  EXPECT_EQ(observer.events[0].Detail, "No such file or directory");
+  EXPECT_EQ(observer.events[0].Detail, "the folder " + folder / "no" + " does not exist");
 }
 
 }  // namespace

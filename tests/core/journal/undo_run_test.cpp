@@ -23,6 +23,9 @@ class RecordingUndo final : public UndoObserver {
   void MovedBack(const std::string& newPath, const std::string& oldPath) override {
     events.push_back(newPath + " -> " + oldPath);
   }
+  void CopyRemoved(const std::string& copy, const std::string& source) override {
+    events.push_back("removed " + copy + " of " + source);
+  }
   void Kept(const std::string& newPath, const std::string& reason) override {
     events.push_back("kept " + newPath + ": " + reason);
   }

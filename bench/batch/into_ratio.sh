@@ -1,0 +1,68 @@
+#!/bin/bash
+# Sorting into dated folders against renaming in place: velmora-rename --into DIR --mkdir with
+# a pattern of year and month folders, against the default in-place rename, over the same 20,000
+# files on tmpfs (their stamps three hours apart, so that they fill some 80 month folders), in
+# rounds interleaved and in alternating order, journal on, standard output to a file. Prints the
+# medians of the times per file, their ratio, and the ratio of the least times.
+#
+#   bench/batch/into_ratio.sh [ROUNDS] [FILES]        (default 7, 20000)
+#
+# VELMORA_RENAME names the command to measure (default: build/bench/src/cli/velmora-rename,
+# built with the bench preset when missing).
+set -euo pipefail
+
+rounds=${1:-7}
+files=${2:-20000}
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
+command=${VELMORA_RENAME:-$source_dir/build/bench/src/cli/velmora-rename}
+if [ ! -x "$command" ]; then
+  (cd "$source_dir" && cmake --preset bench > /dev/null &&
+    cmake --build build/bench --target velmora-rename > /dev/null)
+fi
+
+work=$(mktemp -d)
+base=$(mktemp -d /dev/shm/velmora-into-XXXXXX)
+trap 'rm -rf "$work" "$base"' EXIT
+cc -O2 -o "$work/make_stamped_files" "$here/make_stamped_files.c"
+export XDG_STATE_HOME="$base/state"
+
+TIMEFORMAT='%3R'
+# run KIND -> wall seconds
+run() {
+  rm -rf "$base/run" "$XDG_STATE_HOME"
+  mkdir -p "$base/run/card" "$base/run/library"
+  "$work/make_stamped_files" "$base/run/card" "$files" 10800 > "$base/run.list"
+  local args=()
+  [ "$1" = place ] ||
+    args=(--into "$base/run/library" --mkdir --pattern 'yyyy"/"mm"/"yyyymmdd_hhnnss')
+  sync
+  local wall
+  wall=$({ time "$command" "${args[@]}" --files-from "$base/run.list" > "$base/run.out"; } 2>&1)
+  tail -n 1 "$base/run.out" | grep -q "^$files renamed, 0 kept" ||
+    { echo "the command did not rename every file" >&2; tail -n 3 "$base/run.out" >&2; exit 1; }
+  echo "$wall"
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; $rounds rounds of $files files"
+into=() place=()
+for ((round = 1; round <= rounds; ++round)); do
+  if ((round % 2)); then order="place into"; else order="into place"; fi
+  for kind in $order; do
+    wall=$(run "$kind")
+    if [ "$kind" = into ]; then into+=("$wall"); else place+=("$wall"); fi
+  done
+done
+echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
+folders=$(find "$base/run/library" -mindepth 2 -maxdepth 2 -type d 2> /dev/null | wc -l)
+mi=$(printf '%s\n' "${into[@]}" | median)
+mp=$(printf '%s\n' "${place[@]}" | median)
+li=$(printf '%s\n' "${into[@]}" | sort -g | head -n 1)
+lp=$(printf '%s\n' "${place[@]}" | sort -g | head -n 1)
+awk -v f="$files" -v i="$mi" -v p="$mp" -v li="$li" -v lp="$lp" -v n="$folders" 'BEGIN {
+  printf "--into --mkdir (%d month folders): %.2f us a file; in place: %.2f us a file\n",
+    n, i * 1e6 / f, p * 1e6 / f
+  printf "ratio of the medians: %.3f; of the least times: %.3f (goal: at most 1.15)\n",
+    i / p, li / lp }'

@@ -1,0 +1,363 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "command_runner.h"
+#include "platform/posix/test_files.h"
+#include "platform/posix/two_file_systems.h"
+
+// Sorting into dated folders, into a library and across file systems through the real
+// velmora-rename: folders made as needed, copies that are durable before their sources go,
+// duplicates, a full disk, a run killed at several points, and --undo of all of it.
+
+namespace velmora {
+namespace {
+
+using testing::CommandResult;
+using testing::ContentOf;
+using testing::Exists;
+using testing::LocalSeconds;
+using testing::MakeFile;
+using testing::NamesIn;
+using testing::ReadFile;
+using testing::TempFolder;
+
+const std::int64_t kJan5 = LocalSeconds(2024, 1, 5, 9, 3, 7);
+constexpr char kDated[] = "yyyy\"/\"mm\"/\"yyyymmdd_hhnnss";
+
+CommandResult RunRename(std::vector<std::string> args) {
+  return testing::RunProgram(VELMORA_RENAME, std::move(args));
+}
+
+// The names of every file below folder, relative to it, sorted; folders end in a slash.
+std::vector<std::string> TreeOf(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    names.push_back(std::filesystem::relative(entry.path(), folder).string() +
+                    (entry.is_directory() ? "/" : ""));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string LastLine(const std::string& text) {
+  const std::size_t end = text.size() > 0 && text.back() == '\n' ? text.size() - 1 : text.size();
+  const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+  return text.substr(start == std::string::npos ? 0 : start + 1,
+                     end - (start == std::string::npos ? 0 : start + 1));
+}
+
+class Targets : public ::testing::Test {
+ protected:
+  std::vector<std::string> WithJournal(std::vector<std::string> args) const {
+    args.insert(args.begin(), {"--journal", journal, "--pattern", kDated});
+    return args;
+  }
+  CommandResult Undo() const { return RunRename({"--journal", journal, "--undo"}); }
+
+  TempFolder folder;
+  TempFolder state;
+  const std::string journal = state / "journal";
+};
+
+TEST_F(Targets, AMissingFolderIsNamedAndMkdirMakesItAndUndoTakesItAway) {
+  MakeFile(folder / "a.jpg", kJan5, "a");
+  MakeFile(folder / "a.xmp", kJan5, "edits");
+
+  const CommandResult without = RunRename(WithJournal({folder / "a.jpg"}));
+  EXPECT_EQ(without.Status, 0);
+  const std::string missing =
+      "the folder " + folder / "2024" + " does not exist (--mkdir makes it)";
+  EXPECT_EQ(without.Err, "velmora-rename: kept " + folder / "a.jpg" + ": " + missing + "\n" +
+                             "velmora-rename: kept " + folder / "a.xmp" +
+                             ": kept with its group, as " + folder / "a.jpg" +
+                             " cannot take the name " + folder / "2024/01/20240105_090307.jpg" +
+                             " (" + missing + ")\n");
+
+  const CommandResult made = RunRename(WithJournal({"--mkdir", folder / "a.jpg"}));
+  EXPECT_EQ(made.Status, 0) << made.Err;
+  EXPECT_EQ(TreeOf(folder.Path()),
+            (std::vector<std::string>{"2024/", "2024/01/", "2024/01/20240105_090307.jpg",
+                                      "2024/01/20240105_090307.xmp"}));
+
+  const CommandResult undo = Undo();
+  EXPECT_EQ(undo.Status, 0) << undo.Err;
+  EXPECT_EQ(TreeOf(folder.Path()), (std::vector<std::string>{"a.jpg", "a.xmp"}));
+}
+
+TEST_F(Targets, IntoALibraryInsideTheWalkedFolderTakesEachFileOnce) {
+  // A card with a raw, its JPEG and its edits, and the library below it already holding a shot.
+  std::filesystem::create_directories(folder / "DCIM/lib/2023/12");
+  MakeFile(folder / "DCIM/DSC_1.JPG", kJan5, "jpeg");
+  MakeFile(folder / "DCIM/DSC_1.NEF", kJan5, "raw");
+  MakeFile(folder / "DCIM/DSC_1.NEF.xmp", kJan5, "edits");
+  MakeFile(folder / "DCIM/lib/old.JPG", LocalSeconds(2023, 12, 24, 18, 0, 0), "old");
+
+  const CommandResult result =
+      RunRename(WithJournal({"-r", "--pair", "--mkdir", "--extensions", "JPG,NEF", "--into",
+                             folder / "DCIM/lib", folder / "DCIM"}));
+
+  EXPECT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(TreeOf(folder / "DCIM"),
+            (std::vector<std::string>{
+                "lib/", "lib/2023/", "lib/2023/12/", "lib/2023/12/20231224_180000.JPG", "lib/2024/",
+                "lib/2024/01/", "lib/2024/01/20240105_090307.JPG",
+                "lib/2024/01/20240105_090307.NEF", "lib/2024/01/20240105_090307.NEF.xmp"}));
+  EXPECT_EQ(LastLine(result.Out), "4 renamed, 0 kept, 0 passed over");
+  EXPECT_EQ(ReadFile(folder / "DCIM/lib/2024/01/20240105_090307.NEF.xmp"), "edits");
+}
+
+TEST_F(Targets, IntoWantsAnExistingFolder) {
+  MakeFile(folder / "a.jpg", kJan5, "a");
+  for (const std::string& into : {folder / "missing", folder / "a.jpg"}) {
+    const CommandResult result = RunRename({"--into", into, folder / "a.jpg"});
+    EXPECT_EQ(result.Status, 2) << into;
+    EXPECT_NE(result.Err.find("--into wants an existing folder, not '" + into + "'"),
+              std::string::npos)
+        << result.Err;
+  }
+  EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{"a.jpg"});
+}
+
+TEST_F(Targets, ADryRunShowsTheFoldersItWouldFillAndMakesNone) {
+  MakeFile(folder / "a.jpg", kJan5, "a");
+  MakeFile(folder / "b.jpg", kJan5 + 1, "b");
+
+  const CommandResult result =
+      RunRename(WithJournal({"--dry-run", "--mkdir", folder / "a.jpg", folder / "b.jpg"}));
+
+  EXPECT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Out, folder / "a.jpg -> " + folder / "2024/01/20240105_090307.jpg\n" +
+                            folder / "b.jpg -> " + folder / "2024/01/20240105_090308.jpg\n" +
+                            "2 to rename, 0 kept, 0 passed over (dry run)\n");
+  EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+}
+
+class AcrossDisks : public testing::AcrossFileSystems {
+ protected:
+  std::vector<std::string> Into(std::vector<std::string> args) const {
+    args.insert(args.begin(),
+                {"--journal", journal, "--pattern", kDated, "--mkdir", "--into", Disk().Path()});
+    return args;
+  }
+  CommandResult Undo() const { return RunRename({"--journal", journal, "--undo"}); }
+
+  TempFolder state;
+  const std::string journal = state / "journal";
+};
+
+TEST_F(AcrossDisks, AMoveKeepsBytesStampsModeAndAttributesAndUndoBringsItBack) {
+  const std::string photo = Memory() / "a.jpg";
+  const std::string content = testing::VariedBytes(3 << 20, 7);
+  MakeFile(photo, kJan5, content);
+  ASSERT_EQ(::chmod(photo.c_str(), 0640), 0);
+  const bool attributes =
+      testing::KeepsUserAttributes(Memory().Path()) && testing::KeepsUserAttributes(Disk().Path());
+  if (attributes) {
+    ASSERT_EQ(::setxattr(photo.c_str(), "user.xdg.tags", "holiday", 7, 0), 0);
+  }
+  ASSERT_TRUE(testing::SetStamps(photo, kJan5 + 60, kJan5, 123456789, 987654321));
+
+  const CommandResult run = RunRename(Into({photo}));
+
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::string moved = Disk() / "2024/01/20240105_090307.jpg";
+  EXPECT_FALSE(Exists(photo));
+  // The stamps first: reading the copy would set its access stamp.
+  const struct statx copy = testing::StatxOf(moved);
+  EXPECT_EQ(copy.stx_mode & 07777U, 0640U);
+  EXPECT_EQ(copy.stx_mtime.tv_sec, kJan5);
+  EXPECT_EQ(copy.stx_mtime.tv_nsec, 987654321U);
+  EXPECT_EQ(copy.stx_atime.tv_sec, kJan5 + 60);
+  if (attributes) {
+    EXPECT_EQ(testing::UserAttributes(moved).at("user.xdg.tags"), "holiday");
+  }
+  EXPECT_TRUE(ContentOf(moved) == content);
+
+  const CommandResult undo = Undo();
+
+  EXPECT_EQ(undo.Status, 0) << undo.Err;
+  EXPECT_EQ(testing::StatxOf(photo).stx_mtime.tv_nsec, 987654321U);
+  EXPECT_EQ(testing::StatxOf(photo).stx_mode & 07777U, 0640U);
+  EXPECT_TRUE(ContentOf(photo) == content);
+  EXPECT_TRUE(NamesIn(Disk().Path()).empty()) << "the folders the run made go with it";
+}
+
+// Starts the command and kills it after delay; the test then looks at what it left.
+void RunAndKill(const std::vector<std::string>& args, std::chrono::microseconds delay) {
+  std::vector<std::string> argv = args;
+  std::vector<char*> pointers = testing::ArgvOf(VELMORA_RENAME, argv);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    testing::SetChildEnvironment({});
+    ::execv(VELMORA_RENAME, pointers.data());
+    ::_exit(127);
+  }
+  std::this_thread::sleep_for(delay);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+}
+
+TEST_F(AcrossDisks, AKillAtAnyPointLeavesEveryFileWholeAndUndoBringsThemAllBack) {
+  constexpr std::size_t kFiles = 120;
+  std::vector<std::string> contents;
+  for (std::size_t file = 0; file < kFiles; ++file) {
+    contents.push_back(testing::VariedBytes(256 << 10, static_cast<std::uint32_t>(file + 1)));
+  }
+  int caughtHalfWay = 0;
+  for (const int milliseconds : {2, 15, 40, 90, 200, 450}) {
+    SCOPED_TRACE(std::to_string(milliseconds) + " ms");
+    TempFolder card{"/dev/shm"};
+    std::vector<std::string> sources;
+    for (std::size_t file = 0; file < kFiles; ++file) {
+      sources.push_back(card / ("IMG_" + std::to_string(1000 + file) + ".jpg"));
+      MakeFile(sources.back(), kJan5 + static_cast<std::int64_t>(file), contents[file]);
+    }
+    std::filesystem::remove(journal);
+
+    RunAndKill(Into({"-r", card.Path()}), std::chrono::milliseconds(milliseconds));
+
+    // Every file whole at its source, its target or both; nothing else under a final name.
+    int atSource = 0;
+    int atTarget = 0;
+    for (std::size_t file = 0; file < kFiles; ++file) {
+      // The files are a second apart from 09:03:07 on.
+      const std::size_t second = 9 * 3600 + 3 * 60 + 7 + file;
+      char name[64];
+      std::snprintf(name, sizeof name, "2024/01/20240105_%02zu%02zu%02zu.jpg", second / 3600,
+                    second / 60 % 60, second % 60);
+      const std::string target = Disk() / name;
+      const bool source = Exists(sources[file]);
+      const bool copy = Exists(target);
+      EXPECT_TRUE(source || copy) << sources[file];
+      if (source) {
+        ++atSource;
+        EXPECT_TRUE(ContentOf(sources[file]) == contents[file]) << sources[file];
+      }
+      if (copy) {
+        ++atTarget;
+        EXPECT_TRUE(ContentOf(target) == contents[file]) << target;
+      }
+    }
+    if (atSource > 0 && atTarget > 0) {
+      ++caughtHalfWay;
+    }
+    for (const std::string& name : TreeOf(Disk().Path())) {
+      EXPECT_EQ(name.find("velmora-partial"), std::string::npos) << name;
+    }
+
+    const CommandResult undo = Undo();
+
+    if (atTarget > 0) {
+      EXPECT_EQ(undo.Status, 0) << undo.Err;
+    }
+    for (std::size_t file = 0; file < kFiles; ++file) {
+      EXPECT_TRUE(ContentOf(sources[file]) == contents[file]) << sources[file];
+    }
+    EXPECT_TRUE(TreeOf(Disk().Path()).empty()) << ::testing::PrintToString(TreeOf(Disk().Path()));
+    std::filesystem::remove_all(Disk() / "2024");
+  }
+  EXPECT_GT(caughtHalfWay, 0) << "no kill came while files were on their way";
+}
+
+// Mounts a tmpfs of size bytes on folder, in a mount namespace of this test's own (the programs
+// it starts share it, and it goes with the process). False, with errno, where the process may not
+// mount.
+bool MountSmallFileSystem(const std::string& folder, std::size_t size) {
+  const std::string options = "size=" + std::to_string(size);
+  return ::unshare(CLONE_NEWNS) == 0 &&
+         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+}
+
+TEST_F(AcrossDisks, AFullTargetStopsTheBatchAndLosesNothing) {
+  TempFolder small;
+  if (!MountSmallFileSystem(small.Path(), std::size_t{1} << 20)) {
+    GTEST_SKIP() << "this process cannot mount a file system of its own: " << std::strerror(errno);
+  }
+  std::vector<std::string> sources;
+  for (std::uint32_t file = 0; file < 4; ++file) {
+    sources.push_back(Memory() / ("IMG_" + std::to_string(file) + ".jpg"));
+    MakeFile(sources.back(), kJan5 + file, testing::VariedBytes(400 << 10, file + 1));
+  }
+
+  const CommandResult result = RunRename({"--journal", journal, "--into", small.Path(), sources[0],
+                                          sources[1], sources[2], sources[3]});
+
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_NE(result.Err.find("No space left on device"), std::string::npos) << result.Err;
+  // Two fit; the third's partial copy is gone, its source whole, the fourth untouched.
+  EXPECT_EQ(NamesIn(small.Path()),
+            (std::vector<std::string>{"20240105090307.jpg", "20240105090308.jpg"}));
+  EXPECT_FALSE(Exists(sources[0]));
+  EXPECT_FALSE(Exists(sources[1]));
+  EXPECT_TRUE(ContentOf(sources[2]) == testing::VariedBytes(400 << 10, 3));
+  EXPECT_TRUE(ContentOf(sources[3]) == testing::VariedBytes(400 << 10, 4));
+
+  const CommandResult undo = Undo();
+  EXPECT_EQ(undo.Status, 0) << undo.Err;
+  for (std::uint32_t file = 0; file < 4; ++file) {
+    EXPECT_TRUE(ContentOf(sources[file]) == testing::VariedBytes(400 << 10, file + 1));
+  }
+  ::umount2(small.Path().c_str(), MNT_DETACH);
+}
+
+TEST_F(AcrossDisks, AnImportCopiedTwiceCopiesNothingTheSecondTimeAndUndoRemovesTheCopies) {
+  MakeFile(Memory() / "a.jpg", kJan5, "first");
+  MakeFile(Memory() / "b.jpg", kJan5, "second, same second");
+  MakeFile(Memory() / "b.xmp", kJan5, "edits");
+  const std::vector<std::string> args =
+      Into({"--copy", "--on-collision", "suffix", "-r", Memory().Path()});
+
+  const CommandResult first = RunRename(args);
+  ASSERT_EQ(first.Status, 0) << first.Err;
+  EXPECT_EQ(LastLine(first.Out), "3 copied, 0 kept, 0 passed over");
+  const CommandResult second = RunRename(args);
+
+  EXPECT_EQ(second.Status, 0) << second.Err;
+  EXPECT_EQ(LastLine(second.Out), "0 copied, 3 kept, 0 passed over");
+  const std::string day = Disk() / "2024/01/20240105_090307";
+  EXPECT_NE(second.Err.find("kept " + Memory() / "b.xmp" + ": a duplicate of " + day + "-1.xmp"),
+            std::string::npos)
+      << second.Err;
+  EXPECT_EQ(TreeOf(Disk() / "2024/01"),
+            (std::vector<std::string>{"20240105_090307-1.jpg", "20240105_090307-1.xmp",
+                                      "20240105_090307.jpg"}));
+  EXPECT_EQ(NamesIn(Memory().Path()), (std::vector<std::string>{"a.jpg", "b.jpg", "b.xmp"}));
+
+  // A copy changed since it was made stays, and is told of; the others go.
+  testing::WriteFile(day + "-1.xmp", "edited in the library");
+  const CommandResult undo = Undo();
+
+  EXPECT_EQ(undo.Status, 0) << undo.Err;
+  EXPECT_NE(undo.Out.find("removed " + day + ".jpg, a copy of " + Memory() / "a.jpg"),
+            std::string::npos)
+      << undo.Out;
+  EXPECT_NE(undo.Err.find("kept " + day + "-1.xmp: the copy changed since it was made"),
+            std::string::npos)
+      << undo.Err;
+  EXPECT_EQ(TreeOf(Disk().Path()),
+            (std::vector<std::string>{"2024/", "2024/01/", "2024/01/20240105_090307-1.xmp"}));
+  EXPECT_EQ(NamesIn(Memory().Path()), (std::vector<std::string>{"a.jpg", "b.jpg", "b.xmp"}));
+}
+
+}  // namespace
+}  // namespace velmora
