@@ -57,7 +57,8 @@ cases=(
   "one MP4, $all cores|one|mp4|1|"
 )
 
-TIMEFORMAT='%R'
+# The clock of bash itself, to the microsecond, with a dot whatever the user's locale.
+export LC_ALL=C
 # run KIND FILES EXTENSION COUNT PROCESSORS -> wall seconds
 run() {
   local kind=$1 files=$2 extension=$3 count=$4 processors=$5
@@ -66,13 +67,14 @@ run() {
   local taken=() pin=()
   [ "$kind" = plain ] || taken=(--taken)
   [ -z "$processors" ] || pin=(taskset -c "$processors")
-  local wall
-  wall=$({ time "${pin[@]}" "$command" --no-journal "${taken[@]}" --extensions "$extension" \
-    -r "$base/run" > "$base/run.out" 2> "$base/run.err"; } 2>&1)
+  local start=$EPOCHREALTIME
+  "${pin[@]}" "$command" --no-journal "${taken[@]}" --extensions "$extension" -r "$base/run" \
+    > "$base/run.out" 2> "$base/run.err"
+  local end=$EPOCHREALTIME
   tail -n 1 "$base/run.out" | grep -q "^$count renamed, 0 kept" ||
     { echo "velmora-rename $kind did not rename every file" >&2; cat "$base/run.err" >&2; exit 1; }
   ls "$base/run" > "$base/names.$kind"
-  echo "$wall"
+  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f\n", e - s }'
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -104,6 +106,7 @@ for entry in "${cases[@]}"; do
   tl=$(tr ' ' '\n' <<< "${walls["$name|taken"]}" | grep . | least)
   medians["$files|$processors|plain"]=$pm
   medians["$files|$processors|taken"]=$tm
+  [ "$files" != one ] || continue
   goal=""
   if [ -z "$processors" ]; then
     case $files in jpeg) goal="at most 1.3" ;; mp4) goal="at most 1.6" ;; esac
@@ -116,6 +119,7 @@ done
 # which the run over one MP4 measures.
 awk -v f="$videos" -v p="${medians["mp4||plain"]}" -v t="${medians["mp4||taken"]}" \
   -v p1="${medians["one||plain"]}" -v t1="${medians["one||taken"]}" 'BEGIN {
-  printf "\none MP4: plain %.1f ms, --taken %.1f ms (libavformat loaded for it)\n", p1 * 1e3, t1 * 1e3
+  printf "\none MP4, all cores: plain %.1f ms, --taken %.1f ms (libavformat loaded for it)\n",
+    p1 * 1e3, t1 * 1e3
   printf "%d MP4s beyond that, all cores: plain %.1f us a file, --taken %.1f us a file, ratio %.2f\n",
     f, (p - p1) * 1e6 / (f - 1), (t - t1) * 1e6 / (f - 1), (t - t1) / (p - p1) }'
