@@ -213,8 +213,8 @@ void MakeSparse(const std::string& path, const std::string& head, std::uint64_t 
 std::string UpToTheExifSegment(const std::string& jpeg) {
   std::size_t at = 2;
   while (at + 4 <= jpeg.size()) {
-    const std::size_t length =
-        static_cast<unsigned char>(jpeg[at + 2]) << 8 | static_cast<unsigned char>(jpeg[at + 3]);
+    const std::size_t length = std::size_t{static_cast<unsigned char>(jpeg[at + 2])} << 8 |
+                               static_cast<unsigned char>(jpeg[at + 3]);
     if (static_cast<unsigned char>(jpeg[at + 1]) == 0xE1) {
       return jpeg.substr(0, at + 2 + length);
     }
