@@ -33,6 +33,7 @@ OpenAhead::OpenAhead(const BatchList& list, std::size_t depth, DatesAhead dates)
   if (dates.Wanted != nullptr && dates.MakeReader && dates.Threads > 0) {
     readers = std::min(dates.Threads, count_);
     datesWanted_ = dates.Wanted;
+    callerReader_ = dates.CallerReader;
     makeReader_ = std::move(dates.MakeReader);
     // Reserved first: a thread started must never meet an allocation that fails.
     readers_.reserve(readers);
@@ -293,6 +294,13 @@ void OpenAhead::SettleDate(Slot& slot, std::size_t index) {
     return;
   }
   const auto read = [&] { return slot.Date.load() != DateTag(index, kDateReading); };
+  // Meanwhile the caller reads later dates itself: on few processors the reading threads have
+  // more to do than they can, and the caller would otherwise wait idle.
+  if (callerReader_ != nullptr) {
+    for (std::size_t later = index + 1; !read() && later < opened_; ++later) {
+      ReadDateOf(later, *callerReader_);
+    }
+  }
   for (int spin = 0; spin < kSpinsBeforeSleep && !read(); ++spin) {
     CpuRelax();
   }
@@ -304,8 +312,28 @@ void OpenAhead::SettleDate(Slot& slot, std::size_t index) {
   }
 }
 
+bool OpenAhead::ReadDateOf(std::size_t index, DescriptorDateReader& reader) {
+  Slot& slot = slots_[index % slots_.size()];
+  std::uint64_t wanted = DateTag(index, kDateWanted);
+  if (slot.Date.load(std::memory_order_relaxed) != wanted ||
+      !slot.Date.compare_exchange_strong(wanted, DateTag(index, kDateReading))) {
+    return false;
+  }
+  --datesToReadCount_;
+  // The slot stays as it is until the caller has settled its date, which waits for this.
+  slot.Answer.reset();
+  try {
+    DateAhead answer;
+    answer.Date = reader.TakenAtDescriptor(slot.File.Descriptor, slot.Path, answer.WhyNot);
+    slot.Answer = std::move(answer);
+  } catch (...) {
+    // Out of memory, say: the caller reads the date in its turn, where the error has its say.
+  }
+  slot.Date.store(DateTag(index, kDateRead));
+  return true;
+}
+
 void OpenAhead::ReadDates(DescriptorDateReader& reader) {
-  const std::size_t size = slots_.size();
   // Invariant: the entries before next are read, taken, or another reader's.
   std::size_t next = 0;
   while (!stopping_) {
@@ -313,27 +341,11 @@ void OpenAhead::ReadDates(DescriptorDateReader& reader) {
     next = std::max<std::size_t>(next, taken_);
     bool readOne = false;
     for (; next < opened && !readOne; ++next) {
-      Slot& slot = slots_[next % size];
-      std::uint64_t wanted = DateTag(next, kDateWanted);
-      if (slot.Date.load(std::memory_order_relaxed) != wanted ||
-          !slot.Date.compare_exchange_strong(wanted, DateTag(next, kDateReading))) {
-        continue;
-      }
-      --datesToReadCount_;
-      // The slot stays as it is until the caller has settled its date, which waits for this.
-      slot.Answer.reset();
-      try {
-        DateAhead answer;
-        answer.Date = reader.TakenAtDescriptor(slot.File.Descriptor, slot.Path, answer.WhyNot);
-        slot.Answer = std::move(answer);
-      } catch (...) {
-        // Out of memory, say: the caller reads the date in its turn, where the error has its say.
-      }
-      slot.Date.store(DateTag(next, kDateRead));
-      WakeCaller();
-      readOne = true;
+      readOne = ReadDateOf(next, reader);
     }
-    if (!readOne && !AwaitDatesAfter(opened)) {
+    if (readOne) {
+      WakeCaller();
+    } else if (!AwaitDatesAfter(opened)) {
       return;
     }
   }

@@ -38,6 +38,9 @@ struct DatesAhead {
   const DatesWanted* Wanted = nullptr;  // the entries whose date is read
   DescriptorDateReaders MakeReader;     // one reader for each thread
   std::size_t Threads = 0;
+  // The caller's own, with which it reads later dates while it waits for one under way; none
+  // to wait idle.
+  DescriptorDateReader* CallerReader = nullptr;
 };
 
 // Opens the files of a batch's next entries on a thread of its own, while the batch moves the
@@ -52,9 +55,9 @@ struct DatesAhead {
 // the descriptor opened for it, as soon as the file is opened and locked; the caller takes the
 // answer with the file, and only then: an entry whose file is opened again in turn has its date
 // read again too. A date whose reading has not begun when its entry's turn comes is left to the
-// caller, which reads it in turn, and one under way is waited for; so the caller never waits
-// for more than one date, and on the batch's own thread, which the readers would otherwise
-// leave idle, reads what they have not come to.
+// caller, which reads it in turn, and one under way is waited for, the caller reading later
+// dates meanwhile; so the caller never waits for a reader that has more to read than it, and
+// reads on the batch's own thread what the readers have not come to.
 //
 // The list is read by the threads until Stop, and must not change before.
 class OpenAhead {
@@ -111,6 +114,9 @@ class OpenAhead {
   void Run();
   // A reading thread: takes the entries opened whose date is wanted, one at a time.
   void ReadDates(DescriptorDateReader& reader);
+  // Reads the date of entry index, opened, with reader, when it is wanted and no one has begun
+  // it; false otherwise.
+  bool ReadDateOf(std::size_t index, DescriptorDateReader& reader);
   // Waits until entries past the first opened are opened, or there will be none. False when
   // there is nothing more to read.
   bool AwaitDatesAfter(std::size_t opened);
@@ -154,6 +160,7 @@ class OpenAhead {
   std::condition_variable datesToRead_;
   const DatesWanted* datesWanted_ = nullptr;
   DescriptorDateReaders makeReader_;  // called by each reading thread as it starts
+  DescriptorDateReader* callerReader_ = nullptr;
 
   // The batch's successful moves: their count, read by the thread before each statx, and the
   // latest of them, each a file or none for one it could not name.

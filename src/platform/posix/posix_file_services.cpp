@@ -440,7 +440,8 @@ void PosixFileServices::BeginBatch(const BatchList& list, const DatesWanted* dat
   }
   posix::DatesAhead datesAhead;
   if (dates != nullptr && dateReader_ != nullptr && moreDateReaders_) {
-    datesAhead = posix::DatesAhead{dates, moreDateReaders_, DateThreadsFor(processors)};
+    datesAhead =
+        posix::DatesAhead{dates, moreDateReaders_, DateThreadsFor(processors), dateReader_};
   }
   try {
     // As many files held ahead as behind, which the pile's capacity already keeps within the
