@@ -200,6 +200,32 @@ const DatesCase kCases[] = {
      CollisionChoice::Suffix},
 };
 
+// The processors this thread, and the threads it starts, may run on: the first two of them
+// while the object lasts, as taskset -c 0,1 gives a process.
+class OnTwoProcessors {
+ public:
+  OnTwoProcessors() {
+    CPU_ZERO(&saved_);
+    ::sched_getaffinity(0, sizeof saved_, &saved_);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    int kept = 0;
+    for (std::size_t cpu = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu) {
+      if (CPU_ISSET(cpu, &saved_)) {
+        CPU_SET(cpu, &two);
+        ++kept;
+      }
+    }
+    ::sched_setaffinity(0, sizeof two, &two);
+  }
+  ~OnTwoProcessors() { ::sched_setaffinity(0, sizeof saved_, &saved_); }
+  OnTwoProcessors(const OnTwoProcessors&) = delete;
+  OnTwoProcessors& operator=(const OnTwoProcessors&) = delete;
+
+ private:
+  cpu_set_t saved_;
+};
+
 TEST(DatesAhead, BatchTellsAndLeavesWhatABatchThatReadsEachDateInTurnDoes) {
   cpu_set_t processors;
   CPU_ZERO(&processors);
@@ -212,6 +238,11 @@ TEST(DatesAhead, BatchTellsAndLeavesWhatABatchThatReadsEachDateInTurnDoes) {
     const BatchResult ahead = RunCase(c, PosixFileServices::LockHold::ThroughMove);
     EXPECT_EQ(ahead.Lines, inTurn.Lines) << c.Name;
     EXPECT_EQ(ahead.Files, inTurn.Files) << c.Name;
+    // One reading thread, which the batch outruns and helps.
+    const OnTwoProcessors two;
+    const BatchResult one = RunCase(c, PosixFileServices::LockHold::ThroughMove);
+    EXPECT_EQ(one.Lines, inTurn.Lines) << c.Name << ", on two processors";
+    EXPECT_EQ(one.Files, inTurn.Files) << c.Name << ", on two processors";
   }
 }
 
