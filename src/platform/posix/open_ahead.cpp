@@ -52,7 +52,9 @@ OpenAhead::OpenAhead(const BatchList& list, std::size_t depth, DatesAhead dates)
           return;  // no reader to be had: the caller reads the dates in turn
         }
         if (reader) {
+          ++readersRunning_;
           ReadDates(*reader);
+          --readersRunning_;
         }
       });
     } catch (const std::system_error&) {
@@ -133,7 +135,8 @@ void OpenAhead::Run() {
     // before it sleeps. Taken, the mutex tells that a reader is before its last look or asleep.
     const std::size_t toRead = dateWanted ? ++datesToReadCount_ : 0;
     const std::size_t asleep = readersWaiting_;
-    if (dateWanted && asleep > 0 && toRead > readers_.size() - std::min(asleep, readers_.size())) {
+    const std::size_t running = readersRunning_;
+    if (dateWanted && asleep > 0 && toRead > running - std::min(asleep, running)) {
       const std::lock_guard lock(mutex_);
       datesToRead_.notify_one();
     }

@@ -56,8 +56,8 @@ struct DatesAhead {
 // answer with the file, and only then: an entry whose file is opened again in turn has its date
 // read again too. A date whose reading has not begun when its entry's turn comes is left to the
 // caller, which reads it in turn, and one under way is waited for, the caller reading later
-// dates meanwhile; so the caller never waits for a reader that has more to read than it, and
-// reads on the batch's own thread what the readers have not come to.
+// dates meanwhile; so the batch's own thread reads what the readers have not come to, instead
+// of waiting for them.
 //
 // The list is read by the threads until Stop, and must not change before.
 class OpenAhead {
@@ -153,8 +153,10 @@ class OpenAhead {
   std::atomic<bool> callerWaits_{false};
   std::mutex mutex_;  // only for sleeping on changed_ and datesToRead_
   std::condition_variable changed_;
-  // The reading threads that sleep until more entries are opened; the thread ahead wakes one
-  // for each entry whose date is wanted, as the caller is woken above.
+  // The reading threads, and those of them that sleep until more entries are opened; the
+  // thread ahead wakes one when more dates are wanted than readers are awake, as the caller is
+  // woken above.
+  std::atomic<std::size_t> readersRunning_{0};  // started, with a reader, and not yet done
   std::atomic<std::size_t> readersWaiting_{0};
   std::atomic<std::size_t> datesToReadCount_{0};  // wanted, and taken by no one yet
   std::condition_variable datesToRead_;
