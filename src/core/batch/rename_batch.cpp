@@ -120,6 +120,7 @@ void BatchRun::Handle(const std::string& path) {
   // no date can hold ends the batch even for a file that would keep its name.
   stamps_.resize(1);
   reasons_.resize(1);
+  reasons_[0].clear();
   stamps_[0] = GetFileDateTimes(path, services_.Files, settings_.Stamp, reasons_[0]);
 
   const std::string_view extensionPart = ExtensionPart(path, syntax_, naming_.Locale);
