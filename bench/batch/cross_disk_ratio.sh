@@ -8,21 +8,16 @@
 #
 #   bench/batch/cross_disk_ratio.sh [ROUNDS] [FILES] [MIB]        (default 7, 400, 1)
 #
-# VELMORA_RENAME names the command to measure (default: build/bench/src/cli/velmora-rename,
-# built with the bench preset when missing). DISK names the target's folder (default: /tmp).
+# VELMORA_RENAME names the command to measure (default: the bench preset's, built when missing);
+# DISK names the target's folder (default: /tmp).
 set -euo pipefail
 
 rounds=${1:-7}
 files=${2:-400}
 mib=${3:-1}
 here=$(cd "$(dirname "$0")" && pwd)
-source_dir=$(cd "$here/../.." && pwd)
-command=${VELMORA_RENAME:-$source_dir/build/bench/src/cli/velmora-rename}
+source "$here/ratio_common.sh"
 disk_base=${DISK:-/tmp}
-if [ ! -x "$command" ]; then
-  (cd "$source_dir" && cmake --preset bench > /dev/null &&
-    cmake --build build/bench --target velmora-rename > /dev/null)
-fi
 
 memory=$(mktemp -d /dev/shm/velmora-cross-XXXXXX)
 disk=$(mktemp -d "$disk_base/velmora-cross-XXXXXX")
@@ -65,8 +60,6 @@ run() {
   echo "$wall"
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; $rounds rounds of" \
   "$files files of $mib MiB, /dev/shm to $disk_base ($(stat -f -c %T "$disk"))"
 ours=() theirs=()
@@ -78,11 +71,4 @@ for ((round = 1; round <= rounds; ++round)); do
   done
 done
 echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
-mo=$(printf '%s\n' "${ours[@]}" | median)
-mt=$(printf '%s\n' "${theirs[@]}" | median)
-lo=$(printf '%s\n' "${ours[@]}" | sort -g | head -n 1)
-lt=$(printf '%s\n' "${theirs[@]}" | sort -g | head -n 1)
-awk -v o="$mo" -v t="$mt" -v lo="$lo" -v lt="$lt" 'BEGIN {
-  printf "velmora-rename --into: %.3f s; mv + sync -f: %.3f s\n", o, t
-  printf "ratio of the medians: %.3f; of the least times: %.3f (goal: at most 1.5)\n",
-    o / t, lo / lt }'
+print_ratio "velmora-rename --into" "mv + sync -f" 1.5 0 s "${ours[*]}" "${theirs[*]}"

@@ -7,19 +7,13 @@
 #
 #   bench/batch/into_ratio.sh [ROUNDS] [FILES]        (default 7, 20000)
 #
-# VELMORA_RENAME names the command to measure (default: build/bench/src/cli/velmora-rename,
-# built with the bench preset when missing).
+# VELMORA_RENAME names the command to measure (default: the bench preset's, built when missing).
 set -euo pipefail
 
 rounds=${1:-7}
 files=${2:-20000}
 here=$(cd "$(dirname "$0")" && pwd)
-source_dir=$(cd "$here/../.." && pwd)
-command=${VELMORA_RENAME:-$source_dir/build/bench/src/cli/velmora-rename}
-if [ ! -x "$command" ]; then
-  (cd "$source_dir" && cmake --preset bench > /dev/null &&
-    cmake --build build/bench --target velmora-rename > /dev/null)
-fi
+source "$here/ratio_common.sh"
 
 work=$(mktemp -d)
 base=$(mktemp -d /dev/shm/velmora-into-XXXXXX)
@@ -44,8 +38,6 @@ run() {
   echo "$wall"
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; $rounds rounds of $files files"
 into=() place=()
 for ((round = 1; round <= rounds; ++round)); do
@@ -57,12 +49,5 @@ for ((round = 1; round <= rounds; ++round)); do
 done
 echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
 folders=$(find "$base/run/library" -mindepth 2 -maxdepth 2 -type d 2> /dev/null | wc -l)
-mi=$(printf '%s\n' "${into[@]}" | median)
-mp=$(printf '%s\n' "${place[@]}" | median)
-li=$(printf '%s\n' "${into[@]}" | sort -g | head -n 1)
-lp=$(printf '%s\n' "${place[@]}" | sort -g | head -n 1)
-awk -v f="$files" -v i="$mi" -v p="$mp" -v li="$li" -v lp="$lp" -v n="$folders" 'BEGIN {
-  printf "--into --mkdir (%d month folders): %.2f us a file; in place: %.2f us a file\n",
-    n, i * 1e6 / f, p * 1e6 / f
-  printf "ratio of the medians: %.3f; of the least times: %.3f (goal: at most 1.15)\n",
-    i / p, li / lp }'
+print_ratio "--into --mkdir ($folders month folders)" "in place" 1.15 "$files" \
+  "us a file" "${into[*]}" "${place[*]}"

@@ -7,19 +7,13 @@
 #
 #   bench/batch/sidecars_ratio.sh [ROUNDS] [FILES]        (default 7, 40000)
 #
-# VELMORA_RENAME names the command to measure (default: build/bench/src/cli/velmora-rename,
-# built with the bench preset when missing).
+# VELMORA_RENAME names the command to measure (default: the bench preset's, built when missing).
 set -euo pipefail
 
 rounds=${1:-7}
 files=${2:-40000}
 here=$(cd "$(dirname "$0")" && pwd)
-source_dir=$(cd "$here/../.." && pwd)
-command=${VELMORA_RENAME:-$source_dir/build/bench/src/cli/velmora-rename}
-if [ ! -x "$command" ]; then
-  (cd "$source_dir" && cmake --preset bench > /dev/null &&
-    cmake --build build/bench --target velmora-rename > /dev/null)
-fi
+source "$here/ratio_common.sh"
 
 work=$(mktemp -d)
 base=$(mktemp -d /dev/shm/velmora-sidecars-XXXXXX)
@@ -43,8 +37,6 @@ run() {
   echo "$wall"
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; $rounds rounds of $files files"
 on=() off=()
 for ((round = 1; round <= rounds; ++round)); do
@@ -55,12 +47,5 @@ for ((round = 1; round <= rounds; ++round)); do
   done
 done
 echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
-mon=$(printf '%s\n' "${on[@]}" | median)
-moff=$(printf '%s\n' "${off[@]}" | median)
-lon=$(printf '%s\n' "${on[@]}" | sort -g | head -n 1)
-loff=$(printf '%s\n' "${off[@]}" | sort -g | head -n 1)
-awk -v f="$files" -v on="$mon" -v off="$moff" -v lon="$lon" -v loff="$loff" 'BEGIN {
-  printf "sidecars on (none present): %.2f us a file; --sidecars \"\": %.2f us a file\n",
-    on * 1e6 / f, off * 1e6 / f
-  printf "ratio of the medians: %.3f; of the least times: %.3f (goal: at most 1.05)\n",
-    on / off, lon / loff }'
+print_ratio "sidecars on (none present)" "--sidecars \"\"" 1.05 "$files" "us a file" \
+  "${on[*]}" "${off[*]}"

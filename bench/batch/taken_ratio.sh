@@ -12,15 +12,14 @@
 #
 #   bench/batch/taken_ratio.sh [ROUNDS]        (default 5)
 #
-# VELMORA_BENCH_BUILD_DIR names a build folder of the bench preset (default build/bench), built
-# when the command or the file makers are missing.
+# VELMORA_RENAME names the command to measure (see ratio_common.sh); the files are made by the
+# makers of build/bench, built when missing.
 set -euo pipefail
 
 rounds=${1:-5}
 here=$(cd "$(dirname "$0")" && pwd)
-source_dir=$(cd "$here/../.." && pwd)
-build_dir=${VELMORA_BENCH_BUILD_DIR:-$source_dir/build/bench}
-command=$build_dir/src/cli/velmora-rename
+source "$here/ratio_common.sh"
+build_dir=$source_dir/build/bench
 photos=5000
 videos=1000
 
@@ -28,11 +27,10 @@ command -v ffmpeg > /dev/null ||
   { echo "taken_ratio: ffmpeg is missing (apt-get install ffmpeg)" >&2; exit 1; }
 command -v taskset > /dev/null ||
   { echo "taken_ratio: taskset is missing (apt-get install util-linux)" >&2; exit 1; }
-if [ ! -x "$command" ] || [ ! -x "$build_dir/bench/photo/make_dated_photos" ] ||
+if [ ! -x "$build_dir/bench/photo/make_dated_photos" ] ||
   [ ! -x "$build_dir/bench/video/make_dated_videos" ]; then
-  (cd "$source_dir" && cmake --preset bench -B "$build_dir" > /dev/null &&
-    cmake --build "$build_dir" --target velmora-rename make_dated_photos make_dated_videos \
-      > /dev/null)
+  (cd "$source_dir" && cmake --preset bench > /dev/null &&
+    cmake --build build/bench --target make_dated_photos make_dated_videos > /dev/null)
 fi
 
 base=$(mktemp -d /dev/shm/velmora-taken-XXXXXX)
@@ -76,9 +74,6 @@ run() {
   ls "$base/run" > "$base/names.$kind"
   awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f\n", e - s }'
 }
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-least() { sort -g | head -n 1; }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; $rounds rounds"
 declare -A walls

@@ -51,13 +51,16 @@ constexpr OptionRow kRows[] = {
     },
     {
         .Name = "--taken",
-        .Help = "name after the date the photo was taken, from its metadata (Exif "
-                "DateTimeOriginal with SubSecTimeOriginal, else XMP exif:DateTimeOriginal, in "
-                "every format exiv2 reads, HEIF and AVIF included): the camera's clock as "
-                "written, no time zone applied (an offset tag is not used); a file without a "
-                "usable date keeps its name",
+        .Help = "name after the moment the photo or video was taken, from its metadata, whatever "
+                "the file's name: a photo's Exif DateTimeOriginal with SubSecTimeOriginal, else "
+                "XMP exif:DateTimeOriginal (every format exiv2 reads, HEIF and AVIF included), the "
+                "camera's clock as written, no time zone applied (an offset tag is not used); a "
+                "video's (MP4, MOV, 3GP, M4V, Matroska, WebM, AVI) "
+                "com.apple.quicktime.creationdate as the phone wrote it, else its container's UTC "
+                "creation time in local time, else an AVI's camera date as written; a file "
+                "without a usable date keeps its name",
         .Excludes = "--created --modified",
-        .NotOnWindows = "it has no exiv2",
+        .NotOnWindows = "it has no exiv2 or libavformat",
         .Store = SetFlag<&CommandOptions::Taken>,
     },
     {
@@ -192,8 +195,9 @@ constexpr OptionRow kRows[] = {
     {
         .Name = "--undo",
         .Help = "move the files of the journal's last run that is not undone back to their old "
-                "names, newest first; the undo itself cannot be undone, and a second --undo "
-                "takes the run before",
+                "names, newest first, remove its copies and the folders it made; the undo itself "
+                "cannot be undone, and once every file of the run is back a second --undo takes "
+                "the run before",
         .Mode = CommandMode::Undo,
         .OnlyWith = "--dry-run --journal",
         .NotOnWindows = kNoJournal,

@@ -153,34 +153,46 @@ constexpr std::string_view kHelpBefore = R"(Usage: velmora-rename [OPTION]... [-
        velmora-rename [--dry-run] [--journal FILE] --undo
        velmora-rename [--pattern TEXT] --at "YYYY-MM-DD hh:mm:ss[.zzz]"
 
-Renames every FILE whose extension is in the list, in its own folder, after one of its time
-stamps written through a date-time pattern, followed by its own extension. A file is never
-renamed over an existing one. Paths are taken byte for byte, in the order given.
+Renames every FILE whose extension is in the list, in its own folder (or below --into), after
+one of its time stamps (or the date it was taken) written through a date-time pattern, followed
+by its own extension. Its sidecars (an editor's XMP, a phone's AAE) follow it. A file is never
+renamed over an existing one, and a file moved to another file system is removed only once its
+copy is whole and on the disk. Paths are taken byte for byte, in the order given.
 
 )";
 
 constexpr std::string_view kHelpAfter = R"(
-Each renamed file is shown as "OLD -> NEW" on standard output, each matching file that keeps
-its name on standard error with the reason, and a last line counts the files renamed, kept and
-passed over (their extension is not in the list).
+Each renamed (or copied) file is shown as "OLD -> NEW" on standard output, sidecars and pairs
+too, each matching file that keeps its name on standard error with the reason (a duplicate, a
+file whose new name holds the same bytes, is one), and a last line counts the files renamed
+(copied), kept and passed over (their extension is not in the list).
+
+A pattern writes a folder of the new name as "/", quoted: a bare / is the regional date
+separator. --mkdir makes the folders a new name leads into.
 
 A folder that cannot be read is named on standard error, and the rest goes on.
 
 Each move is in the journal before it is made, $XDG_STATE_HOME/velmora/journal by default
 (~/.local/state/velmora/journal), so --undo brings back the files of a run that was killed
-half way too; --dry-run records nothing. An undo shows each file it moves back as "NEW -> OLD";
-a file whose old name is taken since, or that is no longer at its new name, stays where it is,
-with the reason on standard error. The Windows build keeps no journal and has no --undo.
+half way too; --dry-run records nothing. An undo shows each file it moves back as "NEW -> OLD"
+and each copy it removes; a file whose old name is taken since stays where it is, with the
+reason on standard error, and the next --undo tries it again before the run before it. The
+Windows build keeps no journal and has no --undo, --into, --mkdir or --copy.
 
 Examples:
-  velmora-rename --taken -r --extensions jpg,JPG,heic,cr2 ~/Pictures/import
+  # a phone's import: Live Photos (HEIC and MOV) take one name, AAE edits follow
+  velmora-rename --taken -r --pair --extensions HEIC,JPG,MOV,MP4 ~/Pictures/phone
+  # a card sorted into a library on another disk, by year and month, the card kept as it is
+  velmora-rename --taken -r --pair --copy --mkdir --on-collision suffix \
+      --extensions JPG,NEF,MP4 --into ~/Pictures/library \
+      --pattern 'yyyy"/"mm"/"yyyymmdd_hhnnss' /media/card/DCIM
   velmora-rename --dry-run --taken --extensions JPG --pattern "yyyy-mm-dd hh.nn.ss.zzz" A.JPG
   velmora-rename --on-collision suffix ~/Pictures/burst/*.jpg
   velmora-rename --undo
 
 Exit status: 0 when every file was handled (files that keep their name are no error), 1 when
-an error ended the batch (files before it stay renamed) or --undo found nothing to undo, 2 for
-a usage error.
+an error ended the batch (a full disk, a journal that cannot record; files before it stay
+renamed) or --undo found nothing to undo or could not go on, 2 for a usage error.
 )";
 
 }  // namespace

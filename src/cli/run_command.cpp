@@ -122,7 +122,7 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
   // What this build cannot do is refused before any file is looked at.
   PhotoDateService* photos = options.Taken ? host.PhotoDates() : nullptr;
   if (options.Taken && photos == nullptr) {
-    return Usage(err, "--taken is not available in this build (it has no exiv2)");
+    return Usage(err, "--taken is not available in this build (it has no exiv2 or libavformat)");
   }
   FolderWalker* folders = options.Recursive ? host.Folders() : nullptr;
   if (options.Recursive && folders == nullptr) {

@@ -16,6 +16,23 @@
 
 namespace velmora::testing {
 
+// text with each line break and the indent after it made one space, as a reader of --help takes
+// an option's wrapped lines: a phrase is found wherever the wrapping broke it.
+inline std::string Unwrapped(const std::string& text) {
+  std::string joined;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n') {
+      joined += text[i];
+      continue;
+    }
+    joined += ' ';
+    while (i + 1 < text.size() && text[i + 1] == ' ') {
+      ++i;
+    }
+  }
+  return joined;
+}
+
 struct CommandResult {
   int Status = -1;  // the exit status; -1 when the command did not exit by itself
   std::string Out;

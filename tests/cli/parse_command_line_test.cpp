@@ -188,14 +188,15 @@ TEST(ParseCommandLine, RefusesWithTheRuleThatIsBroken) {
 
 TEST(ParseCommandLine, TheWindowsBuildRefusesWhatItLacks) {
   const ParseCase refused[] = {
-      {{"--taken", "a"}, "--taken is not available in this build (it has no exiv2)"},
+      {{"--taken", "a"}, "--taken is not available in this build (it has no exiv2 or libavformat)"},
       {{"-r", "a"}, "--recursive is not available in this build (it walks no folders yet)"},
       {{"--dry-run", "--journal", "j", "a"},
        "--journal is not available in this build (it keeps no journal)"},
       {{"--undo"}, "--undo is not available in this build (it keeps no journal)"},
       // What the build lacks is named before any rule of the options it lacks.
       {{"--undo", "a"}, "--undo is not available in this build (it keeps no journal)"},
-      {{"--taken", "--created", "a"}, "--taken is not available in this build (it has no exiv2)"},
+      {{"--taken", "--created", "a"},
+       "--taken is not available in this build (it has no exiv2 or libavformat)"},
       {{"--into", "d", "a"},
        "--into is not available in this build (it moves files in their own folders only)"},
       {{"--mkdir", "a"}, "--mkdir is not available in this build (it makes no folders)"},

@@ -95,5 +95,21 @@ TEST_F(Groups, SidecarsCanBeTurnedOff) {
             "3 renamed, 0 kept, 2 passed over\n");
 }
 
+TEST(ActionCameraGroups, AClipTakesItsThumbnailAndPreviewAlong) {
+  TempFolder card;
+  TempFolder state;
+  MakeFile(card / "GOPR0001.MP4", kJan5, "clip");
+  MakeFile(card / "GOPR0001.THM", kJan5, "thumbnail");
+  MakeFile(card / "GOPR0001.LRV", kJan5, "preview");
+
+  const CommandResult result =
+      RunRename({"--journal", state / "journal", "--extensions", "MP4", card / "GOPR0001.MP4"});
+
+  EXPECT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(NamesIn(card.Path()),
+            (std::vector<std::string>{kJan5Name + ".LRV", kJan5Name + ".MP4", kJan5Name + ".THM"}));
+  EXPECT_EQ(ReadFile(card / (kJan5Name + ".LRV")), "preview");
+}
+
 }  // namespace
 }  // namespace velmora

@@ -369,7 +369,7 @@ TEST_F(Journal, UsageErrorsOfTheNewOptions) {
   EXPECT_EQ(RunRename({"--on-collision", "number", "a.jpg"}).Err,
             "velmora-rename: --on-collision wants 'keep' or 'suffix', not 'number'\n"
             "Try 'velmora-rename --help' for more information.\n");
-  const std::string help = RunRename({"--help"}).Out;
+  const std::string help = testing::Unwrapped(RunRename({"--help"}).Out);
   EXPECT_NE(help.find("--undo"), std::string::npos);
   EXPECT_NE(help.find("the undo itself cannot be undone"), std::string::npos);
   EXPECT_NE(help.find("--on-collision"), std::string::npos);

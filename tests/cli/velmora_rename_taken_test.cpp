@@ -210,7 +210,7 @@ TEST(VelmoraRenameTakenCommandLine, ExcludesTheStampOptions) {
   }
   EXPECT_EQ(RunRename({"--taken", "--at", "2024-01-05 09:03:07"}).Status, 2);
   const CommandResult help = RunRename({"--help"});
-  EXPECT_NE(help.Out.find("no time zone applied"), std::string::npos);
+  EXPECT_NE(testing::Unwrapped(help.Out).find("no time zone applied"), std::string::npos);
   EXPECT_NE(help.Out.find("velmora-rename --taken -r"), std::string::npos);
 }
 

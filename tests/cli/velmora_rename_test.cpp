@@ -132,6 +132,22 @@ class VelmoraRenameFiles : public ::testing::Test {
   TempFolder folder;
 };
 
+// A second run over files it named: each has its name already, which is said as such, not as
+// a taken name; a file whose name another holds with the same bytes is a duplicate of it.
+TEST_F(VelmoraRenameFiles, AFileThatBearsItsNewNameIsToldSo) {
+  MakeFile(folder / "20240105090307.jpg", kJan5, "a");
+  MakeFile(folder / "copy.jpg", kJan5, "a");
+
+  const CommandResult result =
+      RunRename({"--no-journal", folder / "20240105090307.jpg", folder / "copy.jpg"});
+
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(result.Err, "velmora-rename: kept " + folder / "20240105090307.jpg" +
+                            ": it has that name already\n" + "velmora-rename: kept " +
+                            folder / "copy.jpg" + ": a duplicate of " +
+                            folder / "20240105090307.jpg\n");
+}
+
 TEST_F(VelmoraRenameFiles, RenamesReportsAndCounts) {
   MakeFile(folder / "a.jpg", kJan5, "a");
   MakeFile(folder / "b.jpg", kJan5, "b");

@@ -170,5 +170,52 @@ TEST_F(VelmoraRenameVideo, LoadsLibavformatOnlyForABatchThatMeetsAVideo) {
   EXPECT_TRUE(loaded(folder / "clip.mp4", "videos"));
 }
 
+// A phone's import folder, as a new user runs it: a Live Photo (its picture, its video, which
+// starts two seconds earlier, and the AAE of its edits), a video of its own, and a JPEG with the
+// XMP an editor left. With pairs, the Live Photo takes its picture's second whatever the order of
+// the list; each file keeps its own extension, the sidecars follow, and --undo puts it all back.
+TEST_F(VelmoraRenameVideo, APhoneImportKeepsItsLivePhotosAndSidecarsTogether) {
+  for (const bool videoFirst : {false, true}) {
+    SCOPED_TRACE(videoFirst ? "the video listed first" : "the folder walked");
+    TempFolder phone;
+    TempFolder state;
+    testing::MakeHeif(phone / "IMG_0001.HEIC",
+                      {{"Exif.Photo.DateTimeOriginal", "2024:06:01 12:34:56"}});
+    MakeVideo(phone / "IMG_0001.MOV",
+              {"-metadata", "creation_time=2024-06-01T10:34:54Z", "-movflags", "use_metadata_tags",
+               "-metadata", std::string(kAppleKey) + "2024-06-01T12:34:54+0200"});
+    WriteFile(phone / "IMG_0001.AAE", "edits");
+    MakeVideo(phone / "IMG_0002.MOV", {"-metadata", "creation_time=2024-06-01T11:00:00Z"});
+    testing::MakeJpeg(phone / "IMG_0003.JPG",
+                      {{"Exif.Photo.DateTimeOriginal", "2024:06:02 08:00:00"}});
+    WriteFile(phone / "IMG_0003.JPG.xmp", "rating");
+    const std::vector<std::string> before = NamesIn(phone.Path());
+    std::vector<std::string> args = {"--journal", state / "journal", "--taken",
+                                     "--pair",    "--extensions",    "HEIC,MOV,JPG"};
+    if (videoFirst) {
+      for (const char* name : {"IMG_0001.MOV", "IMG_0001.HEIC", "IMG_0002.MOV", "IMG_0003.JPG"}) {
+        args.push_back(phone / name);
+      }
+    } else {
+      args.insert(args.end(), {"-r", phone.Path()});
+    }
+
+    const CommandResult result = RunRename(args);
+
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(NamesIn(phone.Path()),
+              (std::vector<std::string>{"20240601123456.AAE", "20240601123456.HEIC",
+                                        "20240601123456.MOV", "20240601130000.MOV",
+                                        "20240602080000.JPG", "20240602080000.JPG.xmp"}));
+    EXPECT_EQ(ReadFile(phone / "20240601123456.AAE"), "edits");
+    EXPECT_EQ(result.Out.substr(result.Out.rfind('\n', result.Out.size() - 2) + 1),
+              "6 renamed, 0 kept, 0 passed over\n");
+
+    const CommandResult undo = RunRename({"--journal", state / "journal", "--undo"});
+    EXPECT_EQ(undo.Status, 0) << undo.Err;
+    EXPECT_EQ(NamesIn(phone.Path()), before);
+  }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -150,6 +150,7 @@ void BatchRun::Handle(const std::string& path) {
   // no date can hold ends the batch even for a file that would keep its name.
   stamps_.resize(1);
   reasons_.resize(1);
+  reasons_[0].clear();
   stamps_[0] = ReadStamps(path, OpenTurn::InTurn, 0);
 
   const std::string_view extensionPart = ExtensionPart(path, syntax_, naming_.Locale);

@@ -2,13 +2,11 @@
 
 #include <cstddef>
 
+#include "core/datetime/date_text_fields.h"
+
 namespace velmora::exiv2 {
 
 namespace {
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // The text without the NULs and blanks that fill a field's fixed size.
 std::string_view TrimEnd(std::string_view text) {
@@ -16,31 +14,6 @@ std::string_view TrimEnd(std::string_view text) {
     text.remove_suffix(1);
   }
   return text;
-}
-
-// Whether every byte is a zero digit, a blank or one of the separators: no field is known.
-bool NothingKnown(std::string_view text, std::string_view separators) {
-  for (const char c : text) {
-    if (c != '0' && c != ' ' && separators.find(c) == std::string_view::npos) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// A run of exactly width digits at text[position]; -1 when the bytes there are not that.
-int DigitsAt(std::string_view text, std::size_t position, std::size_t width) {
-  if (position + width > text.size()) {
-    return -1;
-  }
-  int value = 0;  // [0, 9999]: at most four digits
-  for (std::size_t i = position; i < position + width; ++i) {
-    if (!IsDigit(text[i])) {
-      return -1;
-    }
-    value = value * 10 + (text[i] - '0');
-  }
-  return value;
 }
 
 // The milliseconds of a decimal fraction of the second, cut (not rounded) to three digits.
@@ -87,7 +60,7 @@ DateTakenReading ReadExifDateTime(std::string_view dateTime, std::string_view su
   constexpr std::size_t kLength = 19;  // "YYYY:MM:DD hh:mm:ss"
   const std::string_view text = TrimEnd(dateTime);
   DateTakenReading reading;
-  if (NothingKnown(text, ":")) {
+  if (NothingKnown(text, ": ")) {
     return reading;
   }
   reading.Kind = DateTakenKind::Other;
@@ -114,7 +87,7 @@ DateTakenReading ReadExifDateTime(std::string_view dateTime, std::string_view su
 
 DateTakenReading ReadXmpDateTime(std::string_view text) {
   DateTakenReading reading;
-  if (NothingKnown(text, "-T:")) {
+  if (NothingKnown(text, "-T: ")) {
     return reading;
   }
   reading.Kind = DateTakenKind::Other;

@@ -3,15 +3,12 @@
 #include <cstddef>
 #include <ctime>
 
+#include "core/datetime/date_text_fields.h"
 #include "core/datetime/month_lengths.h"
 
 namespace velmora::ffmpeg {
 
 namespace {
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // The text without what pads it at the end: blanks, line ends, and the NULs of a chunk's size.
 std::string_view TrimEnd(std::string_view text) {
@@ -20,33 +17,6 @@ std::string_view TrimEnd(std::string_view text) {
     text.remove_suffix(1);
   }
   return text;
-}
-
-// Whether the text is empty or holds nothing but zeros and the marks between the fields: the
-// device knew no field.
-bool NothingKnown(std::string_view text) {
-  constexpr std::string_view kMarks = "-: T.Z+";
-  for (const char c : text) {
-    if (c != '0' && kMarks.find(c) == std::string_view::npos) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// A run of exactly width digits at text[position]; -1 when the bytes there are not that.
-int DigitsAt(std::string_view text, std::size_t position, std::size_t width) {
-  if (position + width > text.size()) {
-    return -1;
-  }
-  int value = 0;  // [0, 9999]: at most four digits
-  for (std::size_t i = position; i < position + width; ++i) {
-    if (!IsDigit(text[i])) {
-      return -1;
-    }
-    value = value * 10 + (text[i] - '0');
-  }
-  return value;
 }
 
 // Reads the zone that makes up all of text; false when it is none of the accepted forms.
@@ -82,7 +52,7 @@ bool ReadZone(std::string_view text, std::optional<int>& offsetMinutes) {
 VideoDateText ReadVideoDateText(std::string_view text) {
   text = TrimEnd(text);
   VideoDateText date;
-  if (NothingKnown(text)) {
+  if (NothingKnown(text, "-: T.Z+")) {
     return date;
   }
   date.Kind = VideoDateKind::Other;

@@ -8,6 +8,7 @@
 #include "platform/posix/posix_file_services.h"
 #include "platform/posix/posix_folder_entries.h"
 #include "platform/posix/test_files.h"
+#include "recording_observer.h"
 
 // Files that take one name together, on real files: sidecars that follow their file, pairs that
 // share a stem, and a group that moves as one or not at all. The program runs with
@@ -16,41 +17,17 @@
 namespace velmora {
 namespace {
 
+using testing::Event;
 using testing::Exists;
 using testing::LocalSeconds;
 using testing::MakeFile;
 using testing::NamesIn;
 using testing::ReadFile;
+using testing::RecordingObserver;
 using testing::TempFolder;
 
 const std::int64_t kJan5 = LocalSeconds(2024, 1, 5, 9, 3, 7);
 const std::string kJan5Name = "20240105090307";
-
-struct Event {
-  std::string Kind;  // "renamed", "kept", "passed"
-  std::string Path;
-  std::string Detail;  // the new path, or the reason
-
-  bool operator==(const Event&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Event& event) {
-  return out << event.Kind << ' ' << event.Path << " [" << event.Detail << ']';
-}
-
-class RecordingObserver final : public BatchObserver {
- public:
-  void Renamed(const std::string& path, const std::string& newPath) override {
-    events.push_back({"renamed", path, newPath});
-  }
-  void Kept(const std::string& path, const std::string& reason) override {
-    events.push_back({"kept", path, reason});
-  }
-  void PassedOver(const std::string& path) override { events.push_back({"passed", path, {}}); }
-  void EntryHandled() override { ++entries; }
-  std::vector<Event> events;
-  std::size_t entries = 0;
-};
 
 class GroupsOnFiles : public ::testing::Test {
  protected:

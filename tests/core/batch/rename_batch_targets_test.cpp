@@ -9,6 +9,7 @@
 #include "platform/posix/posix_file_services.h"
 #include "platform/posix/posix_folder_entries.h"
 #include "platform/posix/test_files.h"
+#include "recording_observer.h"
 
 // New names elsewhere, on real files: into dated folders that are made as needed, into another
 // folder, and a taken name whose file holds the same bytes, which makes a duplicate rather than a
@@ -17,37 +18,16 @@
 namespace velmora {
 namespace {
 
+using testing::Event;
 using testing::Exists;
 using testing::LocalSeconds;
 using testing::MakeFile;
 using testing::NamesIn;
 using testing::ReadFile;
+using testing::RecordingObserver;
 using testing::TempFolder;
 
 const std::int64_t kJan5 = LocalSeconds(2024, 1, 5, 9, 3, 7);
-
-struct Event {
-  std::string Kind;
-  std::string Path;
-  std::string Detail;
-  bool operator==(const Event&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Event& event) {
-  return out << event.Kind << ' ' << event.Path << " [" << event.Detail << ']';
-}
-
-class RecordingObserver final : public BatchObserver {
- public:
-  void Renamed(const std::string& path, const std::string& newPath) override {
-    events.push_back({"renamed", path, newPath});
-  }
-  void Kept(const std::string& path, const std::string& reason) override {
-    events.push_back({"kept", path, reason});
-  }
-  void PassedOver(const std::string& path) override { events.push_back({"passed", path, {}}); }
-  std::vector<Event> events;
-};
 
 class TargetsOnFiles : public ::testing::Test {
  protected:

@@ -14,6 +14,7 @@
 #include "core/errors/resource_strings.h"
 #include "platform/posix/posix_file_services.h"
 #include "platform/posix/test_files.h"
+#include "recording_observer.h"
 
 // The batch over real files in temporary folders, with the Linux file services. The program runs
 // with TZ=Europe/Berlin, so that local time has a daylight-saving change.
@@ -21,34 +22,18 @@
 namespace velmora {
 namespace {
 
+using testing::Event;
 using testing::Exists;
 using testing::LocalSeconds;
 using testing::MakeFile;
 using testing::NamesIn;
 using testing::ReadFile;
+using testing::RecordingObserver;
 using testing::SecondsOfNewYear;
 using testing::TempFolder;
 
 const std::int64_t kJan5 = LocalSeconds(2024, 1, 5, 9, 3, 7);
 constexpr char kJan5Name[] = "20240105090307";
-
-struct Event {
-  std::string Kind;  // "renamed", "kept", "passed"
-  std::string Path;
-  std::string Detail;  // the new path, or the reason
-};
-
-class RecordingObserver final : public BatchObserver {
- public:
-  void Renamed(const std::string& path, const std::string& newPath) override {
-    events.push_back({"renamed", path, newPath});
-  }
-  void Kept(const std::string& path, const std::string& reason) override {
-    events.push_back({"kept", path, reason});
-  }
-  void PassedOver(const std::string& path) override { events.push_back({"passed", path, {}}); }
-  std::vector<Event> events;
-};
 
 class RenameBatchOnFiles : public ::testing::Test {
  protected:
