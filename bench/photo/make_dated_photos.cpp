@@ -1,6 +1,12 @@
 // make_dated_photos FOLDER COUNT: writes COUNT small JPEGs, IMG_0000.jpg on, each taken one
 // minute and a second after the one before it (from 2024-01-05 09:03:07 on), with the tags a
 // camera writes beside the date, so that both readers of the benchmark parse a typical Exif block.
+// Each file's last-write stamp is its date taken too, counted in UTC: under TZ=UTC the batch that
+// names files after their stamps gives them the names --taken does (bench/batch/taken_ratio.sh
+// compares the two).
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -50,6 +56,12 @@ int main(int argc, char** argv) {
       exif["Exif.Photo.ISOSpeedRatings"] = uint16_t(200);
       exif["Exif.Photo.FocalLength"] = Exiv2::URational(50, 1);
       image->writeMetadata();
+      const struct timespec stamps[2] = {{at, 0}, {at, 0}};
+      if (::utimensat(AT_FDCWD, (folder + name).c_str(), stamps, 0) != 0) {
+        std::fprintf(stderr, "make_dated_photos: cannot set the stamps of %s%s\n", folder.c_str(),
+                     name);
+        return 1;
+      }
     }
   } catch (const Exiv2::AnyError& error) {
     std::fprintf(stderr, "make_dated_photos: %s\n", error.what());

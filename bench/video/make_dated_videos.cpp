@@ -2,10 +2,16 @@
 // made), VID_0000.mp4 on, each created one minute and a second after the one before it (from
 // 2024-01-05 09:03:07 UTC on): the creation and modification times of the movie, track and media
 // headers are set in each copy, so both readers of the benchmark find a camera's usual header.
-// Making a thousand files with ffmpeg itself would take minutes.
+// Making a thousand files with ffmpeg itself would take minutes. Each file's last-write stamp is
+// its creation time too, so that under TZ=UTC the batch that names files after their stamps
+// gives them the names --taken does (bench/batch/taken_ratio.sh compares the two).
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -76,7 +82,10 @@ int main(int argc, char** argv) {
     std::snprintf(name, sizeof name, "/VID_%04ld.mp4", i);
     std::ofstream out(folder + name, std::ios::binary);
     out << video;
-    if (!out) {
+    out.close();
+    const std::time_t stamp = static_cast<std::time_t>(kFirst + static_cast<std::uint64_t>(i) * 61);
+    const struct timespec stamps[2] = {{stamp, 0}, {stamp, 0}};
+    if (!out || ::utimensat(AT_FDCWD, (folder + name).c_str(), stamps, 0) != 0) {
       std::fprintf(stderr, "make_dated_videos: cannot write %s%s\n", folder.c_str(), name);
       return 1;
     }

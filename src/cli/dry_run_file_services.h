@@ -26,7 +26,9 @@ class DryRunFileServices final : public FileServices {
   PathKind KindOf(const std::string& path) override;
   std::optional<bool> SameContent(const std::string& a, const std::string& b,
                                   std::string& whyNot) override;
-  void BeginBatch(const BatchList& list) override { host_.Files().BeginBatch(list); }
+  void BeginBatch(const BatchList& list, const DatesWanted* dates) override {
+    host_.Files().BeginBatch(list, dates);
+  }
   void EndBatch() override { host_.Files().EndBatch(); }
 
  private:

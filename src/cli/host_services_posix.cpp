@@ -136,9 +136,12 @@ class PosixHostServices final : public HostServices {
   FolderWalker* Folders() override { return &folders_; }
   PhotoDateService* PhotoDates() override {
     // Only a batch that asks for dates taken sets up their readers, and each reader waits for
-    // the first file that needs it.
+    // the first file that needs it. The dates are read through the files the batch holds open,
+    // by this reader on the batch's thread and by one of their own on each thread that reads
+    // ahead.
     if (!photos_) {
       photos_ = std::make_unique<MediaDateService>();
+      files_.ReadDatesWith(*photos_, [] { return std::make_unique<MediaDateService>(); });
     }
     return photos_.get();
   }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ struct CommandResult {
   int Status = -1;  // the exit status; -1 when the command did not exit by itself
   std::string Out;
   std::string Err;
+  // The bytes its reads took, from any file (rchar of /proc/PID/io): cached or not, held open
+  // or opened anew, what a read of a hole in a sparse file hands over too.
+  std::uint64_t BytesRead = 0;
 };
 
 // The state folder of every program the tests run, made once per test program, so that the
@@ -67,6 +71,18 @@ inline std::vector<char*> ArgvOf(const std::string& program, std::vector<std::st
   }
   argv.push_back(nullptr);
   return argv;
+}
+
+// The bytes the child's reads took, once it has ended and before it is waited for, while the
+// kernel still keeps its counts.
+inline std::uint64_t BytesReadBy(pid_t child) {
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) != 0) {
+    return 0;
+  }
+  const std::string io = ReadFile("/proc/" + std::to_string(child) + "/io");
+  const std::size_t at = io.find("rchar: ");
+  return at == std::string::npos ? 0 : std::stoull(io.substr(at + 7));
 }
 
 inline int StatusOf(pid_t child) {
@@ -106,6 +122,7 @@ inline CommandResult RunProgram(const std::string& program, std::vector<std::str
     ::_exit(127);
   }
   CommandResult result;
+  result.BytesRead = BytesReadBy(child);
   result.Status = StatusOf(child);
   result.Out = ReadFile(out);
   result.Err = ReadFile(err);

@@ -160,6 +160,46 @@ TEST_F(VelmoraRenameTaken, ARefusedDateTakenIsWrittenInTheLocalesCharacterSet) {
                             testing::BytesIn("GBK", kDateError) + ")\n");
 }
 
+TEST_F(VelmoraRenameTaken, AFileWithoutItsMetadataWhereItsFormatKeepsItCostsWhatANormalOneDoes) {
+  // 4 GiB of nothing behind the start of a JPEG with its Exif segment's header (and that of an
+  // empty TIFF directory), and behind a PNG's signature and header: a reader that scans for the
+  // next marker or chunk reads it all (53 s for the JPEG), and one damaged file would hold up a
+  // whole import.
+  constexpr std::uint64_t kSize = std::uint64_t{4} << 30;
+  MakeJpeg(folder / "a.jpg", {{kDate, "2024:01:05 09:03:07"}});
+  MakeJpeg(folder / "b.jpg", {{kDate, "2024:01:06 09:03:07"}});
+  MakePhoto(folder / "blank.png", PhotoFormat::Png, {});
+  constexpr std::size_t kIhdrEnd = 8 + 4 + 4 + 13 + 4;  // signature, IHDR length, type, data, CRC
+  const std::string heads[] = {std::string("\xFF\xD8\xFF\xE1\xFF\xFF"
+                                           "Exif\0\0"
+                                           "II*\0\x08\0\0\0",
+                                           20),
+                               ReadFile(folder / "blank.png").substr(0, kIhdrEnd)};
+  const char* names[] = {"sparse.jpg", "sparse.png"};
+  for (int index = 0; index < 2; ++index) {
+    WriteFile(folder / names[index], heads[index]);
+    ASSERT_EQ(::truncate((folder / names[index]).c_str(), static_cast<off_t>(kSize)), 0);
+  }
+
+  const CommandResult one = RunRename({"--taken", "--no-journal", folder / "a.jpg"});
+  const CommandResult three = RunRename(
+      {"--taken", "--no-journal", folder / "b.jpg", folder / "sparse.jpg", folder / "sparse.png"});
+
+  EXPECT_EQ(one.Status, 0);
+  EXPECT_EQ(three.Status, 0);
+  EXPECT_EQ(three.Out,
+            Renamed("b.jpg", "20240106090307.jpg") + "1 renamed, 2 kept, 0 passed over\n");
+  EXPECT_EQ(three.Err, Kept("sparse.jpg", "no date taken in its metadata") +
+                           Kept("sparse.png",
+                                "its metadata cannot be read: Failed to read input "
+                                "data"));
+  // The two cost what a photo does: the head of each, the longest segment a JPEG can have and
+  // the bytes that pass for nothing after it, where the old reader read 8 GiB.
+  ASSERT_GT(one.BytesRead, 0U);
+  EXPECT_LT(three.BytesRead, one.BytesRead + 2 * (std::uint64_t{128} << 10))
+      << one.BytesRead << " for one photo";
+}
+
 TEST(VelmoraRenameTakenCommandLine, ExcludesTheStampOptions) {
   for (const char* stamp : {"--created", "--modified"}) {
     const CommandResult result = RunRename({"--taken", stamp, "a.jpg"});

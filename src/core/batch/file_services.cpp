@@ -1,5 +1,7 @@
 #include "core/batch/file_services.h"
 
+#include "core/batch/photo_date_service.h"
+
 namespace velmora {
 
 namespace {
@@ -7,6 +9,11 @@ namespace {
 constexpr char kNotHere[] = "not available in this build";
 
 }  // namespace
+
+std::optional<LocalStampFields> OpenedFile::TakenAt(const std::string& path,
+                                                    PhotoDateService& photos, std::string& whyNot) {
+  return photos.TakenAt(path, whyNot);
+}
 
 MoveOutcome FileServices::Copy(const std::string&, const std::string&) {
   return MoveOutcome{false, kNotHere};

@@ -27,6 +27,8 @@ struct FileStampFields {
   LocalStampFields LastAccess;
 };
 
+class PhotoDateService;
+
 // A file held open, exclusively, while its stamps are read. Destroying it closes the file.
 class OpenedFile {
  public:
@@ -34,6 +36,12 @@ class OpenedFile {
   // The stamps, each turned into local time by the rules in force at its own date. No value when
   // they cannot be read; whyNot then says why in the system's own words.
   virtual std::optional<FileStampFields> ReadStamps(std::string& whyNot) = 0;
+  // The moment the photo or video was taken, as photos would tell it of the file at path (its
+  // listed path, which names it in the reasons). Services that hold a reader of their own read
+  // it through this file as it is held, or give what was read of it ahead of its turn; the
+  // others leave it to photos, which opens path itself.
+  virtual std::optional<LocalStampFields> TakenAt(const std::string& path, PhotoDateService& photos,
+                                                  std::string& whyNot);
 };
 
 struct MoveOutcome {
@@ -59,6 +67,14 @@ struct FileIdentity {
   std::int64_t WriteSeconds = 0;
   std::uint32_t WriteNanoseconds = 0;
   bool operator==(const FileIdentity&) const = default;
+};
+
+// Which entries of a batch the batch will want the date taken of: told to services that read
+// ahead of the batch, asked from their own threads, so it changes nothing and keeps no state.
+class DatesWanted {
+ public:
+  virtual ~DatesWanted() = default;
+  virtual bool WantsDate(const std::string& path) const = 0;
 };
 
 // The file system as the batch uses it. Paths are the exact bytes of the batch list's entries.
@@ -107,10 +123,11 @@ class FileServices {
                                           std::string& whyNot);
 
   // A batch over list begins, and opens its entries in order. Services may look at the entries
-  // ahead of their turn, from a thread of their own that reads list (const) until EndBatch, as
-  // long as every answer stays the one the entry would get in its turn. A service that wraps
-  // another passes the call on.
-  virtual void BeginBatch(const BatchList& list) = 0;
+  // ahead of their turn, from threads of their own that read list (const) until EndBatch, as
+  // long as every answer stays the one the entry would get in its turn; dates, when given, tells
+  // which entries the batch will ask the date taken of (OpenedFile::TakenAt), and lives until
+  // EndBatch. A service that wraps another passes the call on.
+  virtual void BeginBatch(const BatchList& list, const DatesWanted* dates) = 0;
   // The batch is over, run to its end or stopped by an error. Services that keep something from
   // one entry to the next (a folder resolved once for a run of its files) let it go, so that the
   // next batch finds every path anew. A service that wraps another passes the call on. A batch

@@ -1,6 +1,7 @@
 #include "core/batch/get_file_date_times.h"
 
 #include <memory>
+#include <utility>
 
 #include "core/batch/stamp_convert_error.h"
 #include "core/batch/stamp_date_serial.h"
@@ -17,11 +18,11 @@ struct MadeStamps {
 };
 
 std::optional<FileDateTimes> ReadDateTimes(const std::string& path, FileServices& files,
-                                           MadeStamps made, OpenTurn turn, std::string& whyNot) {
+                                           MadeStamps made, OpenTurn turn, std::string& whyNot,
+                                           std::unique_ptr<OpenedFile>* held) {
   // The opened file closes as it goes out of scope, also when MakeDateSerial raises.
-  const std::unique_ptr<OpenedFile> file = turn == OpenTurn::InTurn
-                                               ? files.OpenExclusive(path, whyNot)
-                                               : files.OpenOutOfTurn(path, whyNot);
+  std::unique_ptr<OpenedFile> file = turn == OpenTurn::InTurn ? files.OpenExclusive(path, whyNot)
+                                                              : files.OpenOutOfTurn(path, whyNot);
   if (!file) {
     return std::nullopt;
   }
@@ -48,6 +49,9 @@ std::optional<FileDateTimes> ReadDateTimes(const std::string& path, FileServices
   }
   take(fields->LastWrite, FileStamp::LastWrite, made.LastWrite, stamps.LastWrite);
   take(fields->LastAccess, FileStamp::LastAccess, made.LastAccess, stamps.LastAccess);
+  if (held != nullptr) {
+    *held = std::move(file);
+  }
   return stamps;
 }
 
@@ -55,7 +59,8 @@ std::optional<FileDateTimes> ReadDateTimes(const std::string& path, FileServices
 
 std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServices& files,
                                               std::string& whyNot) {
-  return ReadDateTimes(path, files, MadeStamps{true, true, true}, OpenTurn::InTurn, whyNot);
+  return ReadDateTimes(path, files, MadeStamps{true, true, true}, OpenTurn::InTurn, whyNot,
+                       nullptr);
 }
 
 std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServices& files,
@@ -67,7 +72,16 @@ std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServi
                                               StampChoice chosen, OpenTurn turn,
                                               std::string& whyNot) {
   const bool creation = chosen == StampChoice::Creation;
-  return ReadDateTimes(path, files, MadeStamps{creation, !creation, false}, turn, whyNot);
+  return ReadDateTimes(path, files, MadeStamps{creation, !creation, false}, turn, whyNot, nullptr);
+}
+
+std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServices& files,
+                                              StampChoice chosen, OpenTurn turn,
+                                              std::string& whyNot,
+                                              std::unique_ptr<OpenedFile>& held) {
+  held.reset();
+  const bool creation = chosen == StampChoice::Creation;
+  return ReadDateTimes(path, files, MadeStamps{creation, !creation, false}, turn, whyNot, &held);
 }
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -37,5 +38,12 @@ enum class OpenTurn { InTurn, OutOfTurn };
 std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServices& files,
                                               StampChoice chosen, OpenTurn turn,
                                               std::string& whyNot);
+
+// The same, keeping the file open: held takes it once its stamps are made, for what is read of it
+// after them (its date taken). held is left empty when there are no stamps, and on an error.
+std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServices& files,
+                                              StampChoice chosen, OpenTurn turn,
+                                              std::string& whyNot,
+                                              std::unique_ptr<OpenedFile>& held);
 
 }  // namespace velmora

@@ -6,9 +6,10 @@
 
 namespace velmora {
 
-std::optional<DateSerial> GetPhotoDate(const std::string& path, PhotoDateService& photos,
-                                       std::string& whyNot) {
-  const std::optional<LocalStampFields> fields = photos.TakenAt(path, whyNot);
+std::optional<DateSerial> GetPhotoDate(const std::string& path, OpenedFile* file,
+                                       PhotoDateService& photos, std::string& whyNot) {
+  const std::optional<LocalStampFields> fields =
+      file != nullptr ? file->TakenAt(path, photos, whyNot) : photos.TakenAt(path, whyNot);
   if (!fields) {
     return std::nullopt;
   }

@@ -1,6 +1,7 @@
 #include "core/batch/rename_batch.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -32,6 +33,22 @@ bool MatchesAnExtension(std::string_view extensionPart,
   }
   return false;
 }
+
+// The entries whose date taken the batch reads: those with an extension of the list, when it
+// reads dates at all. Only constant settings are looked at, so services may ask from any thread.
+class EntryDates final : public DatesWanted {
+ public:
+  EntryDates(const BatchSettings& settings, PathSyntax syntax, const SystemLocale& locale)
+      : extensions_(settings.Extensions), syntax_(syntax), locale_(locale) {}
+  bool WantsDate(const std::string& path) const override {
+    return MatchesAnExtension(ExtensionPart(path, syntax_, locale_), extensions_);
+  }
+
+ private:
+  const std::vector<std::string>& extensions_;
+  const PathSyntax syntax_;
+  const SystemLocale& locale_;
+};
 
 // Tells the file services that the batch is over, however it ends.
 class BatchEnd {
@@ -66,6 +83,7 @@ class BatchRun {
         rules_{settings.Extensions, settings.Sidecars, settings.Pair},
         withCompanions_(services.Entries != nullptr &&
                         (!settings.Sidecars.empty() || settings.Pair)),
+        keepOpen_(services.Photos != nullptr),
         move_(services.Files,
               GroupMoveRules{settings.OnCollision, settings.Copy, settings.MakeFolders,
                              settings.Duplicates, settings.MissingFolderHint},
@@ -77,6 +95,11 @@ class BatchRun {
   const BatchSummary& Summary() const { return summary_; }
 
  private:
+  // The stamps of member of the group at hand, whose file is path. With dates taken its file
+  // stays open in opened_ until CloseMembers, for the date to be read through it.
+  std::optional<FileDateTimes> ReadStamps(const std::string& path, OpenTurn turn,
+                                          std::size_t member);
+  void CloseMembers();
   // The group's other members' stamps, read as the entry's were. False when one cannot be
   // read: the group then keeps its names.
   bool ReadMemberStamps();
@@ -96,12 +119,14 @@ class BatchRun {
   BatchObserver* const observer_;
   const CompanionRules rules_;
   const bool withCompanions_;
+  const bool keepOpen_;  // the members' files stay open until their group's date is chosen
   GroupMove move_;
   BatchSummary summary_;
 
   // The entry at hand, kept from entry to entry so that their storage is reused.
   FileGroup group_;
   std::vector<std::optional<FileDateTimes>> stamps_;  // by member
+  std::vector<std::unique_ptr<OpenedFile>> opened_;   // by member, with dates taken
   std::vector<std::string> reasons_;                  // by member: why it has no date
   std::vector<std::size_t> order_;                    // the members in the order of their dates
   // Files that went with a group other than their own entry's, moved or kept with it: a later
@@ -116,12 +141,17 @@ void BatchRun::Handle(const std::string& path) {
   if (!taken_.empty() && taken_.count(path) != 0) {
     return;
   }
+  // Whatever way the entry is done with, no file of its group stays open past it.
+  struct MembersClose {
+    BatchRun& Run;
+    ~MembersClose() { Run.CloseMembers(); }
+  } close{*this};
   // Every listed file is opened and its stamps made before the extension test, so a stamp that
   // no date can hold ends the batch even for a file that would keep its name.
   stamps_.resize(1);
   reasons_.resize(1);
   reasons_[0].clear();
-  stamps_[0] = GetFileDateTimes(path, services_.Files, settings_.Stamp, reasons_[0]);
+  stamps_[0] = ReadStamps(path, OpenTurn::InTurn, 0);
 
   const std::string_view extensionPart = ExtensionPart(path, syntax_, naming_.Locale);
   if (!MatchesAnExtension(extensionPart, settings_.Extensions)) {
@@ -155,6 +185,8 @@ void BatchRun::Handle(const std::string& path) {
     return;
   }
   const std::optional<DateSerial> date = GroupDate();
+  // Closed before any of them moves, as a file the window opens is closed before its move.
+  CloseMembers();
   if (!date) {
     // Each member keeps its name with its own reason, each sidecar with the first member's.
     for (std::size_t index = 0; index < group_.Size(); ++index) {
@@ -167,14 +199,29 @@ void BatchRun::Handle(const std::string& path) {
   TakeCompanions();
 }
 
+std::optional<FileDateTimes> BatchRun::ReadStamps(const std::string& path, OpenTurn turn,
+                                                  std::size_t member) {
+  if (!keepOpen_) {
+    return GetFileDateTimes(path, services_.Files, settings_.Stamp, turn, reasons_[member]);
+  }
+  opened_.resize(std::max(opened_.size(), member + 1));
+  return GetFileDateTimes(path, services_.Files, settings_.Stamp, turn, reasons_[member],
+                          opened_[member]);
+}
+
+void BatchRun::CloseMembers() {
+  for (std::unique_ptr<OpenedFile>& file : opened_) {
+    file.reset();
+  }
+}
+
 bool BatchRun::ReadMemberStamps() {
   const std::size_t members = group_.Members.size();
   stamps_.resize(members);
   reasons_.resize(members);
   for (std::size_t member = 1; member < members; ++member) {
     reasons_[member].clear();
-    stamps_[member] = GetFileDateTimes(group_.PathOf(member), services_.Files, settings_.Stamp,
-                                       OpenTurn::OutOfTurn, reasons_[member]);
+    stamps_[member] = ReadStamps(group_.PathOf(member), OpenTurn::OutOfTurn, member);
     if (!stamps_[member]) {
       const std::string together = "kept with its group, as " + group_.PathOf(member) +
                                    " cannot be read (" + reasons_[member] + ")";
@@ -210,7 +257,8 @@ std::optional<DateSerial> BatchRun::GroupDate() {
 std::optional<DateSerial> BatchRun::MemberDate(std::size_t member) {
   if (services_.Photos != nullptr) {
     reasons_[member].clear();
-    return GetPhotoDate(group_.PathOf(member), *services_.Photos, reasons_[member]);
+    OpenedFile* file = member < opened_.size() ? opened_[member].get() : nullptr;
+    return GetPhotoDate(group_.PathOf(member), file, *services_.Photos, reasons_[member]);
   }
   const FileDateTimes& stamps = *stamps_[member];
   std::optional<DateSerial> chosen =
@@ -297,8 +345,10 @@ void BatchRun::Finish() {
 BatchSummary RunRenameBatch(BatchList& list, const BatchSettings& settings,
                             const BatchServices& services, const NamingContext& naming,
                             PathSyntax syntax, BatchObserver* observer) {
+  // Asked by the services until their EndBatch, which end's destruction comes before its own.
+  const EntryDates dates(settings, syntax, naming.Locale);
   BatchEnd end(services.Files);
-  services.Files.BeginBatch(list);
+  services.Files.BeginBatch(list, services.Photos != nullptr ? &dates : nullptr);
   BatchRun run(settings, services, naming, syntax, observer);
   // The count is read once: it covers the entries an ended batch left and those just appended.
   const std::size_t count = list.Count();

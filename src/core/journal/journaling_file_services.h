@@ -36,7 +36,9 @@ class JournalingFileServices final : public FileServices {
                                   std::string& whyNot) override {
     return files_.SameContent(a, b, whyNot);
   }
-  void BeginBatch(const BatchList& list) override { files_.BeginBatch(list); }
+  void BeginBatch(const BatchList& list, const DatesWanted* dates) override {
+    files_.BeginBatch(list, dates);
+  }
   void EndBatch() override { files_.EndBatch(); }
 
  private:

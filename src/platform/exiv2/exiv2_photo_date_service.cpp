@@ -4,15 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <exiv2/exiv2.hpp>
+#include <mutex>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "platform/exiv2/date_taken_text.h"
+#include "platform/exiv2/held_file_io.h"
+#include "platform/exiv2/metadata_window.h"
+#include "platform/posix/system_error_text.h"
 #include "platform/posix/unique_descriptor.h"
 
 namespace velmora {
@@ -23,39 +27,37 @@ constexpr char kNoDate[] = "no date taken in its metadata";
 constexpr char kNotRegular[] = "not a regular file";
 constexpr char kNotAnImage[] = "not an image of a format exiv2 reads";
 constexpr char kUnreadable[] = "its metadata cannot be read";
-
-std::string SystemText(int errorNumber) {
-  char buffer[256] = {};
-  return ::strerror_r(errorNumber, buffer, sizeof buffer);
-}
+constexpr char kOverBudget[] = "its metadata takes more than the 16 MiB velmora reads of a photo";
+static_assert(Exiv2PhotoDateService::kReadBudget == std::uint64_t{16} << 20,
+              "kOverBudget names the budget");
 
 void DiscardLogMessage(int, const char*) {}
 
-// Files up to this size are read whole; a JPEG's metadata lies in its first 128 KiB or so.
-constexpr off_t kReadWhole = off_t{1} << 20;
-
-// Reads up to size bytes from the start of the file open as descriptor into buffer, fewer when it
-// has shrunk since; the descriptor's offset stays where it was. False on a read error, with errno
-// set.
-bool ReadWhole(int descriptor, std::size_t size, std::vector<Exiv2::byte>& buffer) {
-  buffer.resize(size);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t got =
-        ::pread(descriptor, buffer.data() + done, size - done, static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got < 0) {
-      return false;
-    }
-    if (got == 0) {
-      break;
-    }
-    done += static_cast<std::size_t>(got);
+// The lock exiv2's XMP parser takes to register a namespace it meets in a file.
+void LockXmp(void* mutex, bool lock) {
+  if (lock) {
+    static_cast<std::mutex*>(mutex)->lock();
+  } else {
+    static_cast<std::mutex*>(mutex)->unlock();
   }
-  buffer.resize(done);
-  return true;
+}
+
+// exiv2's process-wide settings, made once before any file is read: its setup of the XMP
+// toolkit is not thread-safe, the rest are plain variables that every reading thread reads.
+void SetUpExiv2() {
+  static std::once_flag once;
+  static std::mutex xmpLock;
+  std::call_once(once, [] {
+    // exiv2 writes its warnings about broken files to standard error by itself; the command
+    // reports each file once, in its own words.
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    Exiv2::LogMsg::setHandler(DiscardLogMessage);
+    // The toolkit sets itself up on first use unless told before, on whichever thread comes
+    // first; with the lock, the namespaces it registers for a file are registered one at a time.
+    Exiv2::XmpParser::initialize(LockXmp, &xmpLock);
+    // exiv2 0.27 builds the ISO base media reader but leaves it off until asked.
+    Exiv2::enableBMFF(true);
+  });
 }
 
 std::string Quoted(std::string_view text) {
@@ -69,13 +71,40 @@ std::string Quoted(std::string_view text) {
 }
 
 // The text of a metadatum, or nothing when the file does not hold it.
-template <typename Data, typename Key>
-std::optional<std::string> TextOf(Data& data, const Key& key) {
+std::optional<std::string> TextOf(Exiv2::XmpData& data, const Exiv2::XmpKey& key) {
   const auto found = data.findKey(key);
   if (found == data.end()) {
     return std::nullopt;
   }
   return found->toString();
+}
+
+// The same for Exif, as findKey and toString tell it but without the text of every key the file
+// holds and a stream for the value: the key's text is its group's and its tag's names, so its
+// group (IFD) and tag number tell it; an ASCII value's text is the string up to its first zero.
+// What they cost was a tenth of a small photo's.
+std::optional<std::string> TextOf(const Exiv2::ExifData& data, const Exiv2::ExifKey& key) {
+  const auto found = std::find_if(data.begin(), data.end(), [&](const Exiv2::Exifdatum& datum) {
+    return datum.tag() == key.tag() && datum.ifdId() == key.ifdId();
+  });
+  if (found == data.end()) {
+    return std::nullopt;
+  }
+  // A value of the ASCII type is there (value() raises for a datum without one).
+  if (found->typeId() == Exiv2::asciiString) {
+    if (const auto* ascii = dynamic_cast<const Exiv2::AsciiValue*>(&found->value())) {
+      return ascii->value_.substr(0, ascii->value_.find('\0'));
+    }
+  }
+  return found->toString();
+}
+
+// What a read that went wrong says, before what exiv2 made of it; empty when none did.
+std::string TroubleText(const exiv2::ReadTrouble& trouble) {
+  if (trouble.ReadError != 0) {
+    return posix::SystemErrorText(trouble.ReadError);
+  }
+  return trouble.OverBudget ? std::string(kOverBudget) : std::string();
 }
 
 }  // namespace
@@ -87,14 +116,7 @@ struct Exiv2PhotoDateService::Keys {
 };
 
 Exiv2PhotoDateService::Exiv2PhotoDateService() {
-  // exiv2 writes its warnings about broken files to standard error by itself; the command
-  // reports each file once, in its own words.
-  Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-  Exiv2::LogMsg::setHandler(DiscardLogMessage);
-  // The XMP toolkit sets itself up on first use unless told before; once, here, is cheaper.
-  Exiv2::XmpParser::initialize();
-  // exiv2 0.27 builds the ISO base media reader but leaves it off until asked.
-  Exiv2::enableBMFF(true);
+  SetUpExiv2();
   keys_ = std::make_unique<Keys>();
 }
 
@@ -110,8 +132,9 @@ bool Exiv2PhotoDateService::ReadsBmff() {
 
 std::optional<LocalStampFields> Exiv2PhotoDateService::TakenAt(const std::string& path,
                                                                std::string& whyNot) {
+  lastBytesRead_ = 0;
   if (path.find('\0') != std::string::npos) {
-    whyNot = SystemText(EINVAL);
+    whyNot = posix::SystemErrorText(EINVAL);
     return std::nullopt;
   }
   // O_NONBLOCK: a FIFO put in the file's place meanwhile must not hang the batch; fstat below
@@ -119,7 +142,7 @@ std::optional<LocalStampFields> Exiv2PhotoDateService::TakenAt(const std::string
   const posix::UniqueDescriptor file(
       ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.Get() < 0) {
-    whyNot = SystemText(errno);
+    whyNot = posix::SystemErrorText(errno);
     return std::nullopt;
   }
   return TakenAtDescriptor(file.Get(), path, whyNot);
@@ -128,37 +151,53 @@ std::optional<LocalStampFields> Exiv2PhotoDateService::TakenAt(const std::string
 std::optional<LocalStampFields> Exiv2PhotoDateService::TakenAtDescriptor(int descriptor,
                                                                          const std::string& path,
                                                                          std::string& whyNot) {
+  lastBytesRead_ = 0;
   struct stat info {};
   if (::fstat(descriptor, &info) != 0) {
-    whyNot = SystemText(errno);
+    whyNot = posix::SystemErrorText(errno);
     return std::nullopt;
   }
   if (!S_ISREG(info.st_mode)) {
-    whyNot = S_ISDIR(info.st_mode) ? SystemText(EISDIR) : std::string(kNotRegular);
+    whyNot = S_ISDIR(info.st_mode) ? posix::SystemErrorText(EISDIR) : std::string(kNotRegular);
     return std::nullopt;
   }
-  // exiv2 opens files by name; the name of the descriptor reaches the very file checked above.
-  const std::string opened = "/proc/self/fd/" + std::to_string(descriptor);
-  const bool small = info.st_size <= kReadWhole;
+  posix::HeldFileReader file(descriptor);
+  if (!file.ReadHead(whyNot)) {
+    lastBytesRead_ = file.BytesRead();
+    return std::nullopt;
+  }
+  return TakenAt(file, path, whyNot);
+}
 
+std::optional<LocalStampFields> Exiv2PhotoDateService::TakenAt(posix::HeldFileReader& file,
+                                                               const std::string& path,
+                                                               std::string& whyNot) {
+  struct Tally {
+    const posix::HeldFileReader& File;
+    std::uint64_t& Total;
+    ~Tally() { Total = File.BytesRead(); }
+  } tally{file, lastBytesRead_};
+  const std::optional<std::uint64_t> size = file.Size(whyNot);
+  if (!size) {
+    return std::nullopt;
+  }
+  const std::optional<exiv2::FileWindow> window = exiv2::MetadataWindow(file, *size);
+  if (!window) {
+    whyNot = posix::SystemErrorText(file.ReadError());
+    return std::nullopt;
+  }
+  exiv2::ReadTrouble trouble;
   try {
-    // A small file is read in one go and parsed from memory: exiv2's own opens, seeks and
-    // reads are most of what a small photo costs. A big one (a raw file) is left to exiv2's
-    // file reader, which touches only the parts it needs.
-    if (small && !ReadWhole(descriptor, static_cast<std::size_t>(info.st_size), buffer_)) {
-      whyNot = SystemText(errno);
-      return std::nullopt;
-    }
     // exiv2 0.27 hands its objects over in std::auto_ptr, which C++17 deprecates.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    Exiv2::BasicIo::AutoPtr io(small ? static_cast<Exiv2::BasicIo*>(new Exiv2::MemIo(
-                                           buffer_.data(), static_cast<long>(buffer_.size())))
-                                     : new Exiv2::FileIo(opened));
+    Exiv2::BasicIo::AutoPtr io(
+        new exiv2::HeldFileIo(file, *window, *size, kReadBudget, path, trouble));
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
 #pragma GCC diagnostic pop
     if (image.get() == nullptr) {
-      whyNot = kNotAnImage;
+      const std::string troubleText = TroubleText(trouble);
+      whyNot = troubleText.empty() ? std::string(kNotAnImage) : troubleText;
       return std::nullopt;
     }
     image->readMetadata();
@@ -192,16 +231,13 @@ std::optional<LocalStampFields> Exiv2PhotoDateService::TakenAtDescriptor(int des
         unknown = *xmp;
       }
     }
-    whyNot = unknown ? "its date taken is empty or unknown (" + Quoted(*unknown) + ")"
-                     : std::string(kNoDate);
+    const std::string troubleText = TroubleText(trouble);
+    whyNot = unknown               ? "its date taken is empty or unknown (" + Quoted(*unknown) + ")"
+             : troubleText.empty() ? std::string(kNoDate)
+                                   : troubleText;
   } catch (const Exiv2::AnyError& error) {
-    std::string text = error.what();
-    // exiv2 names the file by the name it opened; the user knows it by the listed path.
-    for (std::size_t at = text.find(opened); at != std::string::npos;
-         at = text.find(opened, at + path.size())) {
-      text.replace(at, opened.size(), path);
-    }
-    whyNot = std::string(kUnreadable) + ": " + text;
+    const std::string troubleText = TroubleText(trouble);
+    whyNot = troubleText.empty() ? std::string(kUnreadable) + ": " + error.what() : troubleText;
   } catch (const std::exception& error) {
     whyNot = std::string(kUnreadable) + ": " + error.what();
   } catch (...) {

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "core/batch/photo_date_service.h"
+#include "platform/posix/held_file_reader.h"
 
 namespace velmora {
 
@@ -15,8 +16,18 @@ namespace velmora {
 // regular file is read: the one opened and checked, even if its name is swapped meanwhile. All
 // that exiv2 raises becomes a reason, and its own log messages are silenced for the life of the
 // process.
+//
+// exiv2 reads where its format keeps the metadata and no further (exiv2::MetadataWindow): a
+// JPEG's segments before its first scan, a PNG's chunks before its image data, the rest of a
+// file where the format points, at most kReadBudget bytes of it. Instances on several threads
+// may read at once: the library's state shared between them (its log level, the XMP toolkit,
+// BMFF support) is set up once for the process, before the first file is read.
 class Exiv2PhotoDateService final : public PhotoDateService {
  public:
+  // The most exiv2 is handed of one file by reads (a TIFF's map of the file is not counted:
+  // its reader touches only the pages of the directories and values it follows).
+  static constexpr std::uint64_t kReadBudget = std::uint64_t{16} << 20;
+
   Exiv2PhotoDateService();
   ~Exiv2PhotoDateService() override;
   Exiv2PhotoDateService(const Exiv2PhotoDateService&) = delete;
@@ -29,13 +40,21 @@ class Exiv2PhotoDateService final : public PhotoDateService {
   std::optional<LocalStampFields> TakenAtDescriptor(int descriptor, const std::string& path,
                                                     std::string& whyNot);
 
+  // The same for a file whose head file has read already, of a descriptor known to be a regular
+  // file's.
+  std::optional<LocalStampFields> TakenAt(posix::HeldFileReader& file, const std::string& path,
+                                          std::string& whyNot);
+
+  // The bytes the last file cost the system's reads: what a hostile file can make it read.
+  std::uint64_t LastBytesRead() const { return lastBytesRead_; }
+
   // Whether this build of exiv2 reads the ISO base media formats (HEIF, AVIF, CR3).
   static bool ReadsBmff();
 
  private:
   struct Keys;
   std::unique_ptr<Keys> keys_;
-  std::vector<unsigned char> buffer_;  // the bytes of the last small file, kept for the next
+  std::uint64_t lastBytesRead_ = 0;
 };
 
 }  // namespace velmora

@@ -42,9 +42,10 @@ constexpr int kIoBufferBytes = 16384;
 // Seconds from 1970 to Matroska's zero, 2001-01-01T00:00:00 UTC: a DateUTC of 0 is none written.
 constexpr std::int64_t kMatroskaEpoch = 978307200;
 
-// The file as libavformat reads it: pread on a descriptor, up to a budget of bytes.
+// The file as libavformat reads it: its head, then pread on its descriptor, up to a budget of
+// bytes.
 struct DescriptorSource {
-  int Descriptor = -1;
+  posix::HeldFileReader* File = nullptr;
   std::int64_t Size = 0;
   std::int64_t Position = 0;
   std::uint64_t BytesRead = 0;
@@ -62,13 +63,11 @@ int ReadPacket(void* opaque, std::uint8_t* buffer, int size) {
   }
   const auto wanted =
       static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(size), room));
-  ssize_t got = -1;
-  do {
-    got = ::pread(source.Descriptor, buffer, wanted, source.Position);
-  } while (got < 0 && errno == EINTR);
+  const std::int64_t got =
+      source.File->ReadAt(static_cast<std::uint64_t>(source.Position), buffer, wanted);
   if (got < 0) {
-    source.ReadError = errno;
-    return AVERROR(errno);
+    source.ReadError = source.File->ReadError();
+    return AVERROR(source.ReadError);
   }
   if (got == 0) {
     return AVERROR_EOF;
@@ -319,20 +318,25 @@ std::optional<LocalStampFields> FfmpegVideoDateService::TakenAtDescriptor(int de
     whyNot = S_ISDIR(info.st_mode) ? posix::SystemErrorText(EISDIR) : std::string(kNotRegular);
     return std::nullopt;
   }
-  // The container is told by its first bytes (ContainerOf says why not by libavformat's probe).
-  char head[ffmpeg::kContainerHeadBytes] = {};
-  ssize_t got = -1;
-  do {
-    got = ::pread(descriptor, head, sizeof head, 0);
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) {
-    whyNot = posix::SystemErrorText(errno);
+  posix::HeldFileReader file(descriptor);
+  if (!file.ReadHead(whyNot)) {
     return std::nullopt;
   }
+  return TakenAt(file, whyNot);
+}
+
+std::optional<LocalStampFields> FfmpegVideoDateService::TakenAt(posix::HeldFileReader& file,
+                                                                std::string& whyNot) {
+  lastBytesRead_ = 0;
+  // The container is told by its first bytes (ContainerOf says why not by libavformat's probe).
   const ffmpeg::VideoContainer container =
-      ffmpeg::ContainerOf(std::string_view(head, static_cast<std::size_t>(got)));
+      ffmpeg::ContainerOf(file.Head().substr(0, ffmpeg::kContainerHeadBytes));
   if (container == ffmpeg::VideoContainer::None) {
     whyNot = kNotAVideo;
+    return std::nullopt;
+  }
+  const std::optional<std::uint64_t> size = file.Size(whyNot);
+  if (!size) {
     return std::nullopt;
   }
   const ffmpeg::LibavCalls* av = ffmpeg::Libav(whyNot);
@@ -341,8 +345,9 @@ std::optional<LocalStampFields> FfmpegVideoDateService::TakenAtDescriptor(int de
   }
 
   DescriptorSource source;
-  source.Descriptor = descriptor;
-  source.Size = info.st_size;
+  source.File = &file;
+  source.Size = static_cast<std::int64_t>(
+      std::min<std::uint64_t>(*size, std::numeric_limits<std::int64_t>::max()));
   source.Budget = limits_.ReadBudget;
   struct Tally {
     const DescriptorSource& Source;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/batch/photo_date_service.h"
+#include "platform/posix/held_file_reader.h"
 #include "platform/posix/local_time_cache.h"
 
 namespace velmora {
@@ -49,6 +50,10 @@ class FfmpegVideoDateService final : public PhotoDateService {
   // The same for a file already open for reading, through descriptor; it is read with pread, so
   // neither its offset nor its open state change, and the caller keeps it.
   std::optional<LocalStampFields> TakenAtDescriptor(int descriptor, std::string& whyNot);
+
+  // The same for a file whose head file has read already, of a descriptor known to be a regular
+  // file's: libavformat's reads of the head come from it.
+  std::optional<LocalStampFields> TakenAt(posix::HeldFileReader& file, std::string& whyNot);
 
   // The bytes the last file cost libavformat: what a hostile file can make it read.
   std::uint64_t LastBytesRead() const { return lastBytesRead_; }

@@ -48,27 +48,30 @@ std::optional<LocalStampFields> MediaDateService::TakenAt(const std::string& pat
     whyNot = S_ISDIR(info.st_mode) ? posix::SystemErrorText(EISDIR) : std::string(kNotRegular);
     return std::nullopt;
   }
-  char head[media::kContentHeadBytes] = {};
-  ssize_t got = -1;
-  do {
-    got = ::pread(file.Get(), head, sizeof head, 0);
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) {
-    whyNot = posix::SystemErrorText(errno);
+  // The very file looked at: a name swapped meanwhile changes nothing.
+  return TakenAtDescriptor(file.Get(), path, whyNot);
+}
+
+std::optional<LocalStampFields> MediaDateService::TakenAtDescriptor(int descriptor,
+                                                                    const std::string& path,
+                                                                    std::string& whyNot) {
+  // The file services found it a regular file; a small one is then read in this one call, and
+  // the size of a larger one is asked where a reader needs it, which tells any other kind.
+  file_.Reset(descriptor);
+  if (!file_.ReadHead(whyNot)) {
     return std::nullopt;
   }
-  if (media::ContentOf(std::string_view(head, static_cast<std::size_t>(got))) ==
+  if (media::ContentOf(file_.Head().substr(0, media::kContentHeadBytes)) ==
       media::MediaContent::Video) {
     if (!videos_) {
       videos_ = std::make_unique<FfmpegVideoDateService>();
     }
-    // The very file looked at: a name swapped meanwhile changes nothing.
-    return videos_->TakenAtDescriptor(file.Get(), whyNot);
+    return videos_->TakenAt(file_, whyNot);
   }
   if (!photos_) {
     photos_ = std::make_unique<Exiv2PhotoDateService>();
   }
-  return photos_->TakenAtDescriptor(file.Get(), path, whyNot);
+  return photos_->TakenAt(file_, path, whyNot);
 }
 
 }  // namespace velmora

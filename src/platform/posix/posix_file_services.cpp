@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
@@ -34,11 +35,19 @@ std::string NotRegularText(std::uint16_t mode) {
   return S_ISDIR(mode) ? posix::SystemErrorText(EISDIR) : std::string(kNotRegularFile);
 }
 
-bool MayRunOnTwoProcessors() {
+// The processors this process may run on; 1 when they cannot be told.
+std::size_t ProcessorsForThisProcess() {
   cpu_set_t processors;
   CPU_ZERO(&processors);
-  return ::sched_getaffinity(0, sizeof processors, &processors) == 0 && CPU_COUNT(&processors) >= 2;
+  if (::sched_getaffinity(0, sizeof processors, &processors) != 0) {
+    return 1;
+  }
+  return static_cast<std::size_t>(std::max(CPU_COUNT(&processors), 1));
 }
+
+// Beyond this many, readers would wait for the batch's own thread rather than it for them: a
+// date costs about what five moves do.
+constexpr std::size_t kMostDateThreads = 16;
 
 // A copy refused without a word of why its target could not be made: a folder on the way is
 // missing, or is no folder, when the target's folder is not there to hold it.
@@ -95,10 +104,15 @@ std::unique_ptr<OpenedFile> PosixFileServices::Open(const std::string& path, boo
   if (ahead_ && inTurn) {
     found = ahead_->Take(path);
   }
+  posix::PosixOpenedFile::DateSource date;
+  date.Reader = dateReader_;
+  if (found && found->Date) {
+    date.Ahead = std::move(found->Date);
+  }
   if (!found) {
     found = LookInTurn(file, whyNot);
     if (found) {
-      found->Descriptor = OpenAndLock(file, found->Stamps, whyNot);
+      found->Descriptor = OpenAndLock(file, found->Stamps, inTurn, whyNot);
     }
   }
   if (!found || found->Descriptor < 0) {
@@ -116,8 +130,9 @@ std::unique_ptr<OpenedFile> PosixFileServices::Open(const std::string& path, boo
   }
   fields.LastWrite = localTime_.LocalStampOf(stamps.stx_mtime.tv_sec, stamps.stx_mtime.tv_nsec);
   fields.LastAccess = localTime_.LocalStampOf(stamps.stx_atime.tv_sec, stamps.stx_atime.tv_nsec);
-  auto openedFile =
-      std::make_unique<posix::PosixOpenedFile>(opened.Get(), fields, pile_ ? &*pile_ : nullptr);
+  auto openedFile = std::make_unique<posix::PosixOpenedFile>(
+      opened.Get(), fields, pile_ ? &*pile_ : nullptr, std::move(date), &openFiles_,
+      posix::FileId::Of(stamps));
   opened.Release();
   return openedFile;
 }
@@ -141,7 +156,7 @@ std::optional<posix::LockedFile> PosixFileServices::LookInTurn(posix::PathAt fil
   return found;
 }
 
-int PosixFileServices::OpenAndLock(posix::PathAt file, const struct statx& stamps,
+int PosixFileServices::OpenAndLock(posix::PathAt file, const struct statx& stamps, bool inTurn,
                                    std::string& whyNot) {
   int descriptor = posix::OpenForLock(file);
   int openError = descriptor < 0 ? errno : 0;
@@ -169,6 +184,15 @@ int PosixFileServices::OpenAndLock(posix::PathAt file, const struct statx& stamp
     }
     if (ahead_) {
       ahead_->Resume();
+    }
+    // Still held, by a file of the entry's group that the batch has open under another of its
+    // names (two names of a pair that are one file): its lock is the batch's as much as a lock
+    // of this one would be, and the batch, which used to close the first before it opened the
+    // second, took the second then.
+    const posix::FileId id = posix::FileId::Of(stamps);
+    if (lockError == EWOULDBLOCK && !inTurn &&
+        std::find(openFiles_.begin(), openFiles_.end(), id) != openFiles_.end()) {
+      lockError = 0;
     }
   }
   if (lockError != 0) {
@@ -395,18 +419,34 @@ void PosixFileServices::EndBatch() {
   targetFolder_.Release();
 }
 
-void PosixFileServices::BeginBatch(const BatchList& list) {
+void PosixFileServices::ReadDatesWith(posix::DescriptorDateReader& inTurn,
+                                      posix::DescriptorDateReaders more) {
+  dateReader_ = &inTurn;
+  moreDateReaders_ = std::move(more);
+}
+
+std::size_t PosixFileServices::DateThreadsFor(std::size_t processors) {
+  return std::min(processors > 1 ? processors - 1 : 0, kMostDateThreads);
+}
+
+void PosixFileServices::BeginBatch(const BatchList& list, const DatesWanted* dates) {
   ahead_.reset();
   // Where each file is closed before its move (the window), none is opened before its turn
-  // either. One entry has nothing to overlap with, and on one processor the thread would only
-  // take turns with the batch, at the cost of its hand-overs.
-  if (!pile_ || list.Count() < 2 || !MayRunOnTwoProcessors()) {
+  // either. One entry has nothing to overlap with, and on one processor the threads would only
+  // take turns with the batch, at the cost of their hand-overs.
+  const std::size_t processors = ProcessorsForThisProcess();
+  if (!pile_ || list.Count() < 2 || processors < 2) {
     return;
+  }
+  posix::DatesAhead datesAhead;
+  if (dates != nullptr && dateReader_ != nullptr && moreDateReaders_) {
+    datesAhead =
+        posix::DatesAhead{dates, moreDateReaders_, DateThreadsFor(processors), dateReader_};
   }
   try {
     // As many files held ahead as behind, which the pile's capacity already keeps within the
     // open-file limit.
-    ahead_ = std::make_unique<posix::OpenAhead>(list, pile_->Capacity());
+    ahead_ = std::make_unique<posix::OpenAhead>(list, pile_->Capacity(), std::move(datesAhead));
   } catch (const std::system_error&) {
     // No thread to be had: every file is opened in its turn.
   }

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "core/batch/file_services.h"
+#include "platform/posix/descriptor_date_reader.h"
 #include "platform/posix/descriptor_pile.h"
 #include "platform/posix/held_folder.h"
 #include "platform/posix/local_time_cache.h"
 #include "platform/posix/open_ahead.h"
+#include "platform/posix/posix_opened_file.h"
 #include "platform/posix/sync_round.h"
 
 namespace velmora {
@@ -52,8 +54,10 @@ class PosixFileServices final : public FileServices {
   std::optional<bool> SameContent(const std::string& a, const std::string& b,
                                   std::string& whyNot) override;
   // With LockHold::ThroughMove, the batch's next entries are opened ahead by a thread of its own
-  // (see OpenAhead) while it moves the ones before. With WhileOpened, each is opened in its turn.
-  void BeginBatch(const BatchList& list) override;
+  // (see OpenAhead) while it moves the ones before, and with dates wanted and readers given
+  // (ReadDatesWith), their dates are read by as many more as the processors allow. With
+  // WhileOpened, each is opened in its turn.
+  void BeginBatch(const BatchList& list, const DatesWanted* dates) override;
   void EndBatch() override;
 
   // What Move would answer now, without moving anything: for a dry run.
@@ -70,13 +74,24 @@ class PosixFileServices final : public FileServices {
   void MoveAcrossFileSystems() { acrossFileSystems_ = true; }
   void TellNotices(Notice notice) { notice_ = std::move(notice); }
 
+  // The date taken of a file opened (OpenedFile::TakenAt) is read through its descriptor: by
+  // inTurn on the batch's thread, which the caller keeps for the services' life, and ahead of
+  // the batch by readers that more makes, one for each thread. Without them it is left to the
+  // PhotoDateService the batch asks.
+  void ReadDatesWith(posix::DescriptorDateReader& inTurn, posix::DescriptorDateReaders more);
+
+  // How many threads read dates ahead for a process that may run on processors of them: one
+  // fewer than those (the batch's own thread takes one), none on one.
+  static std::size_t DateThreadsFor(std::size_t processors);
+
  private:
   // The file at path, taken from the thread ahead when it is the next entry (inTurn).
   std::unique_ptr<OpenedFile> Open(const std::string& path, bool inTurn, std::string& whyNot);
   // The statx of the file in hand, found a regular file (not yet opened: Descriptor is -1).
   std::optional<posix::LockedFile> LookInTurn(posix::PathAt file, std::string& whyNot);
   // The open and flock of the file that stamps found, with their retries; -1 when refused.
-  int OpenAndLock(posix::PathAt file, const struct statx& stamps, std::string& whyNot);
+  // inTurn: it is the batch's next entry, not another file of the entry's group.
+  int OpenAndLock(posix::PathAt file, const struct statx& stamps, bool inTurn, std::string& whyNot);
   // Closes the descriptors that hold this batch's locks past their moves; false when none were.
   bool HeldLocksLetGo();
   // Where a move or a copy finds its two names.
@@ -93,8 +108,11 @@ class PosixFileServices final : public FileServices {
   void FlushRound(bool raise);
 
   posix::LocalTimeCache localTime_;
+  posix::DescriptorDateReader* dateReader_ = nullptr;
+  posix::DescriptorDateReaders moreDateReaders_;
+  posix::OpenFileIds openFiles_;  // the files handed out and not yet destroyed
   posix::HeldFolder folder_;
-  posix::HeldFolder targetFolder_;  // of targets outside the held folder
+  posix::HeldFolder targetFolder_;             // of targets outside the held folder
   std::optional<posix::DescriptorPile> pile_;  // for LockHold::ThroughMove
   // The file last handed out, for the moves that follow; kept while files are opened ahead.
   std::string lastOpenedPath_;

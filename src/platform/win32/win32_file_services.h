@@ -14,7 +14,7 @@ class Win32FileServices final : public FileServices {
   std::unique_ptr<OpenedFile> OpenExclusive(const std::string& path, std::string& whyNot) override;
   MoveOutcome Move(const std::string& existing, const std::string& target) override;
   // Each entry is looked at in its turn, and nothing is held from one entry to the next.
-  void BeginBatch(const BatchList&) override {}
+  void BeginBatch(const BatchList&, const DatesWanted*) override {}
   void EndBatch() override {}
 };
 

@@ -51,7 +51,7 @@ class MapFileServices final : public FileServices {
     files.erase(existing);
     return MoveOutcome{true, {}};
   }
-  void BeginBatch(const BatchList&) override {}
+  void BeginBatch(const BatchList&, const DatesWanted*) override {}
   void EndBatch() override { ++batchesEnded; }
 
   std::map<std::string, FileStampFields> files;

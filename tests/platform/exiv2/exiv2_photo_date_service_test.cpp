@@ -202,6 +202,98 @@ TEST_F(Exiv2PhotoDateServiceTest, ABigFileIsReadInPlaceAndNamedByItsPathInErrors
   EXPECT_EQ(whyNot.find("/proc/self/fd"), std::string::npos) << whyNot;
 }
 
+// A file of size bytes that begins with head and holds nothing after it: sparse, so that
+// gigabytes cost no disk.
+void MakeSparse(const std::string& path, const std::string& head, std::uint64_t size) {
+  WriteFile(path, head);
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0) << path;
+}
+
+// The bytes of a JPEG from its start to the end of its first segment that holds Exif.
+std::string UpToTheExifSegment(const std::string& jpeg) {
+  std::size_t at = 2;
+  while (at + 4 <= jpeg.size()) {
+    const std::size_t length = std::size_t{static_cast<unsigned char>(jpeg[at + 2])} << 8 |
+                               static_cast<unsigned char>(jpeg[at + 3]);
+    if (static_cast<unsigned char>(jpeg[at + 1]) == 0xE1) {
+      return jpeg.substr(0, at + 2 + length);
+    }
+    at += 2 + length;
+  }
+  return {};
+}
+
+TEST_F(Exiv2PhotoDateServiceTest,
+       AFileWithoutItsMetadataWhereItsFormatKeepsItCostsWhatANormalOneDoes) {
+  // 4 GiB of nothing behind what a format begins with: a reader that scans for the next marker
+  // or chunk byte by byte would read them all.
+  constexpr std::uint64_t kSize = std::uint64_t{4} << 30;
+  MakeJpeg(folder / "dated.jpg", {{kDate, "2024:01:05 09:03:07"}, {kSubSec, "5"}});
+  const std::string dated = UpToTheExifSegment(ReadFile(folder / "dated.jpg"));
+  ASSERT_FALSE(dated.empty());
+  testing::MakePngWithExifChunk(folder / "dated.png", {{kDate, "2024:01:05 09:03:07"}});
+  const std::string png = ReadFile(folder / "dated.png");
+  const std::size_t idat = png.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  constexpr std::size_t kIhdrEnd = 8 + 4 + 4 + 13 + 4;  // signature, IHDR length, type, data, CRC
+
+  struct Case {
+    const char* Name;
+    std::string Head;
+    std::string Reason;  // the start of it; empty for the date below
+  };
+  const Case cases[] = {
+      // Exif's header and an empty TIFF directory, which exiv2 reads as no tags at all.
+      {"exif-header.jpg",
+       std::string("\xFF\xD8\xFF\xE1\xFF\xFF"
+                   "Exif\0\0"
+                   "II*\0\x08\0\0\0",
+                   20),
+       "no date taken in its metadata"},
+      {"exif-header-then-nothing.jpg",
+       std::string("\xFF\xD8\xFF\xE1\xFF\xFF"
+                   "Exif\0\0",
+                   12),
+       "its metadata cannot be read: "},
+      {"start.jpg", "\xFF\xD8", "its metadata cannot be read: "},
+      {"signature-and-header.png", png.substr(0, kIhdrEnd), "its metadata cannot be read: "},
+      // What the format keeps where it keeps it counts, whatever follows.
+      {"dated-then-nothing.jpg", dated, ""},
+      // An image data chunk that claims the rest of the file: its metadata lie before it.
+      {"dated-with-huge-image-data.png",
+       png.substr(0, idat - 4) + std::string("\x7F\xFF\xFF\xFF"
+                                             "IDAT",
+                                             8),
+       ""},
+  };
+  for (const Case& c : cases) {
+    MakeSparse(folder / c.Name, c.Head, kSize);
+    std::string whyNot;
+    const std::optional<LocalStampFields> taken = photos.TakenAt(folder / c.Name, whyNot);
+    if (c.Reason.empty()) {
+      ASSERT_TRUE(taken) << c.Name << ": " << whyNot;
+      EXPECT_EQ(AsList(*taken)[0], 2024) << c.Name;
+    } else {
+      EXPECT_FALSE(taken) << c.Name;
+      EXPECT_EQ(whyNot.substr(0, c.Reason.size()), c.Reason) << c.Name << ": " << whyNot;
+    }
+    // A segment of the largest size and the bytes a reader passes over after it, at most.
+    EXPECT_LT(photos.LastBytesRead(), std::uint64_t{128} << 10) << c.Name;
+    EXPECT_GT(photos.LastBytesRead(), 0U) << c.Name;
+  }
+}
+
+TEST_F(Exiv2PhotoDateServiceTest, WhatExivReadsOfAFileIsBudgeted) {
+  // An XMP packet's start, then 4 GiB of nothing: exiv2 reads such a file whole.
+  MakeSparse(folder / "packet.xmp", "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n",
+             std::uint64_t{4} << 30);
+  std::string whyNot;
+  EXPECT_FALSE(photos.TakenAt(folder / "packet.xmp", whyNot));
+  EXPECT_EQ(whyNot, "its metadata takes more than the 16 MiB velmora reads of a photo");
+  EXPECT_LE(photos.LastBytesRead(),
+            Exiv2PhotoDateService::kReadBudget + posix::HeldFileReader::kHeadBytes);
+}
+
 TEST_F(Exiv2PhotoDateServiceTest, ReadsThroughADescriptorItIsGiven) {
   MakeJpeg(folder / "held.jpg", {{kDate, "2024:01:05 09:03:07"}});
   const int held = ::open((folder / "held.jpg").c_str(), O_RDONLY | O_CLOEXEC);

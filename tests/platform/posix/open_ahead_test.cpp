@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,6 +18,7 @@
 
 #include "core/batch/rename_batch.h"
 #include "core/errors/exception.h"
+#include "platform/posix/descriptor_date_reader.h"
 #include "platform/posix/posix_file_services.h"
 #include "platform/posix/test_files.h"
 
@@ -33,6 +36,7 @@ using testing::NamesIn;
 using testing::ReadFile;
 using testing::SecondsOfNewYear;
 using testing::TempFolder;
+using testing::WriteFile;
 
 const std::int64_t kJan5 = LocalSeconds(2024, 1, 5, 9, 3, 7);
 
@@ -276,6 +280,108 @@ TEST(OpenAhead, WhatTheBatchDoesNotTakeIsLetGo) {
   EXPECT_TRUE(testing::HeldFile(paths[0]).Lock());
   EXPECT_FALSE(ahead.Take(paths[2]).has_value());
   EXPECT_FALSE(ahead.Take(paths[2]).has_value());
+}
+
+// A reader of dates for the tests of the threads that read them: a file's date is the year its
+// text begins with, read through the descriptor it is given, and the reader counts its files.
+class YearInFile final : public posix::DescriptorDateReader {
+ public:
+  explicit YearInFile(std::atomic<int>& read) : read_(read) {}
+  std::optional<LocalStampFields> TakenAtDescriptor(int descriptor, const std::string&,
+                                                    std::string& whyNot) override {
+    ++read_;
+    char text[8] = {};
+    if (::pread(descriptor, text, 4, 0) != 4) {
+      whyNot = "no year";
+      return std::nullopt;
+    }
+    LocalStampFields fields;
+    fields.Year = std::stoll(text);
+    fields.Month = 1;
+    fields.Day = 1;
+    return fields;
+  }
+
+ private:
+  std::atomic<int>& read_;
+};
+
+class JpegsOnly final : public DatesWanted {
+ public:
+  bool WantsDate(const std::string& path) const override {
+    return path.size() > 4 && path.compare(path.size() - 4, 4, ".jpg") == 0;
+  }
+};
+
+TEST(OpenAhead, DatesAreReadAheadAndHandedOverWithTheirFiles) {
+  const TempFolder folder;
+  std::vector<std::string> paths;
+  for (int index = 0; index < 200; ++index) {
+    paths.push_back(folder / ("f" + std::to_string(index) + (index % 5 == 4 ? ".txt" : ".jpg")));
+    WriteFile(paths.back(), std::to_string(2000 + index));
+  }
+  VectorBatchList list(paths);
+  std::atomic<int> read{0};
+  const JpegsOnly wanted;
+  posix::OpenAhead ahead(
+      list, 16,
+      posix::DatesAhead{&wanted, [&read] { return std::make_unique<YearInFile>(read); }, 3});
+  EXPECT_EQ(ahead.DateThreads(), 3U);
+  // The ring's 16 entries are opened first, and the dates of their 13 JPEGs read, before any is
+  // taken.
+  for (int tries = 0; tries < 10000 && read < 13; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(read.load(), 13);
+  int handedOver = 0;
+  for (int index = 0; index < 200; ++index) {
+    std::optional<posix::LockedFile> file = ahead.Take(paths[static_cast<std::size_t>(index)]);
+    ASSERT_TRUE(file.has_value()) << index;
+    if (index % 5 == 4) {
+      EXPECT_FALSE(file->Date.has_value()) << index;  // none wanted
+    } else if (file->Date) {
+      ASSERT_TRUE(file->Date->Date.has_value()) << file->Date->WhyNot;
+      EXPECT_EQ(file->Date->Date->Year, 2000 + index);
+      ++handedOver;
+    } else {
+      // One not yet begun when its turn came is left to the caller.
+      EXPECT_GE(index, 16);
+    }
+    ::close(file->Descriptor);
+  }
+  ahead.Stop();
+  // Every date read went with its file.
+  EXPECT_EQ(read.load(), handedOver);
+  EXPECT_GE(handedOver, 13);
+}
+
+TEST(OpenAhead, AFileLetGoOrPassedByTakesItsDateAlong) {
+  const TempFolder folder;
+  std::vector<std::string> paths;
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) {
+    paths.push_back(folder / name);
+    WriteFile(paths.back(), "2024");
+  }
+  VectorBatchList list(paths);
+  std::atomic<int> read{0};
+  const JpegsOnly wanted;
+  posix::OpenAhead ahead(
+      list, 8,
+      posix::DatesAhead{&wanted, [&read] { return std::make_unique<YearInFile>(read); }, 2});
+  ASSERT_TRUE(AwaitLock(IdOf(paths[3])));
+  // Let go while its date may be under way: the reader finishes before the file is closed.
+  ahead.Pause();
+  EXPECT_TRUE(ahead.LetGo(IdOf(paths[1])));
+  ahead.Resume();
+  EXPECT_TRUE(testing::HeldFile(paths[1]).Lock());
+  // a.jpg is passed by; b.jpg, let go, is opened in its turn, with no date of the one let go.
+  EXPECT_FALSE(ahead.Take(paths[1]).has_value());
+  std::optional<posix::LockedFile> c = ahead.Take(paths[2]);
+  ASSERT_TRUE(c.has_value());
+  ::close(c->Descriptor);
+  EXPECT_TRUE(testing::HeldFile(paths[0]).Lock());
+  ahead.Stop();
+  EXPECT_TRUE(testing::HeldFile(paths[3]).Lock());
 }
 
 }  // namespace
