@@ -15,7 +15,7 @@ namespace velmora::exiv2 {
 // file.
 struct FileWindow {
   std::uint64_t Length = 0;
-  std::string_view Tail;  // static text
+  std::string Tail;  // bytes of the window's own after the file's first Length
 };
 
 // What the reads met, for the reason: exiv2 words every failed read alike.

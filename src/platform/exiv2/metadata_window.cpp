@@ -83,32 +83,73 @@ bool IsChunkType(const unsigned char* type) {
   });
 }
 
+// The chunks after the image data that can hold a date: text (XMP, or Exif as a raw profile)
+// and Exif.
+bool IsMetadataChunk(std::string_view type) {
+  return type == "tEXt" || type == "zTXt" || type == "iTXt" || type == "eXIf";
+}
+
+// How many chunks after the image data are looked at: a picture of many small IDAT chunks has a
+// few thousand, and a file of nothing but empty chunk headers stays bounded.
+constexpr std::size_t kMostChunksAfterImage = 1 << 16;
+
 std::optional<FileWindow> PngWindow(posix::HeldFileReader& file, std::uint64_t size) {
   const std::uint64_t limit = std::min(size, kWindowLimit);
   bool error = false;
-  // Invariant: [0, at) is the signature and whole chunks, none of them image data.
+  // Invariant: [0, at) is the signature and whole chunks. Before the image data, all of them are
+  // the window; once it began (at imageStart), only the metadata chunks gathered in after are.
   std::uint64_t at = kPngSignature.size();
-  while (true) {
+  std::optional<std::uint64_t> imageStart;
+  std::string after;
+  const auto withAfter = [&]() {
+    after += kPngEnd;
+    return FileWindow{*imageStart, std::move(after)};
+  };
+  for (std::size_t chunks = 0; !imageStart || chunks < kMostChunksAfterImage; ++chunks) {
     unsigned char header[8] = {};
     if (!ReadBytes(file, at, header, sizeof header, error)) {
       // A file cut in a chunk's header: exiv2 meets its end as it would.
-      return error ? std::nullopt : std::optional(FileWindow{limit, {}});
+      if (error) {
+        return std::nullopt;
+      }
+      return imageStart ? std::optional(withAfter()) : std::optional(FileWindow{limit, {}});
     }
     const std::uint64_t length = std::uint64_t{header[0]} << 24 | std::uint64_t{header[1]} << 16 |
                                  std::uint64_t{header[2]} << 8 | header[3];  // [0, 2^32)
     const std::string_view type(reinterpret_cast<const char*>(header + 4), 4);
     if (!IsChunkType(header + 4)) {
-      return FileWindow{at, {}};  // no chunk where one is due: the end of the window
-    }
-    if (type == "IDAT") {
-      return FileWindow{at, kPngEnd};
+      // No chunk where one is due: the end of the window.
+      return imageStart ? std::optional(withAfter()) : std::optional(FileWindow{at, {}});
     }
     const std::uint64_t next = at + 8 + length + 4;  // the data and its CRC
-    if (type == "IEND" || next >= limit) {
-      return FileWindow{std::min(next, limit), {}};
+    if (!imageStart) {
+      if (type == "IDAT") {
+        imageStart = at;
+      } else if (type == "IEND" || next >= limit) {
+        return FileWindow{std::min(next, limit), {}};
+      }
+    } else if (type == "IEND" || next > size) {
+      break;
+    } else if (IsMetadataChunk(type)) {
+      // Within the same budget as the whole window.
+      const std::uint64_t chunk = next - at;
+      if (*imageStart + after.size() + chunk > kWindowLimit) {
+        break;
+      }
+      const std::size_t start = after.size();
+      after.resize(start + static_cast<std::size_t>(chunk));
+      if (!ReadBytes(file, at, reinterpret_cast<unsigned char*>(after.data() + start),
+                     static_cast<std::size_t>(chunk), error)) {
+        if (error) {
+          return std::nullopt;
+        }
+        after.resize(start);
+        break;
+      }
     }
     at = next;
   }
+  return withAfter();
 }
 
 }  // namespace

@@ -19,8 +19,10 @@ inline constexpr std::uint64_t kWindowLimit = std::uint64_t{16} << 20;
 //   end (EOI), walked by their lengths as exiv2 walks them; the window ends where no marker
 //   comes within 4 KiB after a segment, which exiv2 would have scanned to the end of the file
 //   for;
-// - a PNG (its signature): its chunks up to the first of its image data (IDAT), followed by an
-//   end chunk (IEND) of the window's own; the window ends before a chunk whose type is no four
+// - a PNG (its signature): its chunks up to the first of its image data (IDAT), then the text and
+//   Exif chunks that follow the image data (which some tools write after it, and exiv2 reads
+//   wherever they stand), found by the chunks' lengths without reading the image data, and an end
+//   chunk (IEND) of the window's own; the window ends before a chunk whose type is no four
 //   letters;
 // - anything else: the whole file, read where exiv2 asks.
 // No window spans more than kWindowLimit. None when a read fails (file.ReadError() tells why).

@@ -283,6 +283,43 @@ TEST_F(Exiv2PhotoDateServiceTest,
   }
 }
 
+// Some tools write a PNG's text and Exif after its image data, where exiv2 reads them too. They
+// are found by the chunks' lengths: the image data between is never read, even where it claims
+// 2 GiB (sparse, so that nothing is on the disk).
+TEST_F(Exiv2PhotoDateServiceTest, APngsExifAfterItsImageDataIsReadWithoutTheImageData) {
+  testing::MakePngWithExifChunk(folder / "before.png", {{kDate, "2024:01:05 09:03:07"}});
+  const std::string png = ReadFile(folder / "before.png");
+  constexpr std::size_t kIhdrEnd = 8 + 4 + 4 + 13 + 4;  // signature, IHDR length, type, data, CRC
+  const std::size_t exifStart = png.find("eXIf") - 4;
+  const std::size_t exifEnd = png.find("IDAT") - 4;
+  const std::string exif = png.substr(exifStart, exifEnd - exifStart);
+  const std::string rest = png.substr(exifEnd);  // the image data and the end
+  const std::size_t iend = rest.rfind("IEND") - 4;
+  testing::WriteFile(folder / "after.png",
+                     png.substr(0, kIhdrEnd) + rest.substr(0, iend) + exif + rest.substr(iend));
+
+  constexpr std::uint64_t kHuge = 0x7FFFFFFFU;
+  const std::string hugeHead =
+      png.substr(0, kIhdrEnd) + std::string("\x7F\xFF\xFF\xFF", 4) + "IDAT";
+  const std::string tail = std::string(4, '\0') + exif + rest.substr(iend);
+  const int out =
+      ::open((folder / "huge.png").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(out, 0);
+  ASSERT_EQ(::pwrite(out, hugeHead.data(), hugeHead.size(), 0),
+            static_cast<ssize_t>(hugeHead.size()));
+  ASSERT_EQ(::pwrite(out, tail.data(), tail.size(), static_cast<off_t>(hugeHead.size() + kHuge)),
+            static_cast<ssize_t>(tail.size()));
+  ::close(out);
+
+  for (const char* name : {"after.png", "huge.png"}) {
+    std::string whyNot;
+    const std::optional<LocalStampFields> taken = photos.TakenAt(folder / name, whyNot);
+    ASSERT_TRUE(taken) << name << ": " << whyNot;
+    EXPECT_EQ(AsList(*taken)[0], 2024) << name;
+    EXPECT_LT(photos.LastBytesRead(), std::uint64_t{128} << 10) << name;
+  }
+}
+
 TEST_F(Exiv2PhotoDateServiceTest, WhatExivReadsOfAFileIsBudgeted) {
   // An XMP packet's start, then 4 GiB of nothing: exiv2 reads such a file whole.
   MakeSparse(folder / "packet.xmp", "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n",
