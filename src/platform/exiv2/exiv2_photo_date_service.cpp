@@ -16,6 +16,7 @@
 #include "platform/exiv2/date_taken_text.h"
 #include "platform/exiv2/held_file_io.h"
 #include "platform/exiv2/metadata_window.h"
+#include "platform/posix/file_to_read.h"
 #include "platform/posix/system_error_text.h"
 #include "platform/posix/unique_descriptor.h"
 
@@ -24,7 +25,6 @@ namespace velmora {
 namespace {
 
 constexpr char kNoDate[] = "no date taken in its metadata";
-constexpr char kNotRegular[] = "not a regular file";
 constexpr char kNotAnImage[] = "not an image of a format exiv2 reads";
 constexpr char kUnreadable[] = "its metadata cannot be read";
 constexpr char kOverBudget[] = "its metadata takes more than the 16 MiB velmora reads of a photo";
@@ -133,16 +133,8 @@ bool Exiv2PhotoDateService::ReadsBmff() {
 std::optional<LocalStampFields> Exiv2PhotoDateService::TakenAt(const std::string& path,
                                                                std::string& whyNot) {
   lastBytesRead_ = 0;
-  if (path.find('\0') != std::string::npos) {
-    whyNot = posix::SystemErrorText(EINVAL);
-    return std::nullopt;
-  }
-  // O_NONBLOCK: a FIFO put in the file's place meanwhile must not hang the batch; fstat below
-  // refuses it before anything is read.
-  const posix::UniqueDescriptor file(
-      ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const posix::UniqueDescriptor file = posix::OpenRegularFileToRead(path, whyNot);
   if (file.Get() < 0) {
-    whyNot = posix::SystemErrorText(errno);
     return std::nullopt;
   }
   return TakenAtDescriptor(file.Get(), path, whyNot);
@@ -152,13 +144,7 @@ std::optional<LocalStampFields> Exiv2PhotoDateService::TakenAtDescriptor(int des
                                                                          const std::string& path,
                                                                          std::string& whyNot) {
   lastBytesRead_ = 0;
-  struct stat info {};
-  if (::fstat(descriptor, &info) != 0) {
-    whyNot = posix::SystemErrorText(errno);
-    return std::nullopt;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    whyNot = S_ISDIR(info.st_mode) ? posix::SystemErrorText(EISDIR) : std::string(kNotRegular);
+  if (!posix::IsRegularFile(descriptor, whyNot)) {
     return std::nullopt;
   }
   posix::HeldFileReader file(descriptor);

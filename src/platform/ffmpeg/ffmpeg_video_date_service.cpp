@@ -16,6 +16,7 @@
 #include "platform/ffmpeg/video_container.h"
 #include "platform/ffmpeg/video_date_text.h"
 #include "platform/posix/c_path.h"
+#include "platform/posix/file_to_read.h"
 #include "platform/posix/system_error_text.h"
 #include "platform/posix/unique_descriptor.h"
 
@@ -24,7 +25,6 @@ namespace velmora {
 namespace {
 
 constexpr char kNoDate[] = "no date taken in its metadata";
-constexpr char kNotRegular[] = "not a regular file";
 constexpr char kNotAVideo[] = "not a video of a format velmora reads";
 constexpr char kUnreadableHeader[] = "its header cannot be read";
 constexpr char kAppleCreationDate[] = "com.apple.quicktime.creationdate";
@@ -291,16 +291,8 @@ FfmpegVideoDateService::~FfmpegVideoDateService() = default;
 std::optional<LocalStampFields> FfmpegVideoDateService::TakenAt(const std::string& path,
                                                                 std::string& whyNot) {
   lastBytesRead_ = 0;
-  if (!posix::IsCPath(path)) {
-    whyNot = posix::SystemErrorText(EINVAL);
-    return std::nullopt;
-  }
-  // O_NONBLOCK: a FIFO put in the file's place meanwhile must not hang the batch; fstat refuses
-  // it before anything is read.
-  const posix::UniqueDescriptor file(
-      ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const posix::UniqueDescriptor file = posix::OpenRegularFileToRead(path, whyNot);
   if (file.Get() < 0) {
-    whyNot = posix::SystemErrorText(errno);
     return std::nullopt;
   }
   return TakenAtDescriptor(file.Get(), whyNot);
@@ -309,13 +301,7 @@ std::optional<LocalStampFields> FfmpegVideoDateService::TakenAt(const std::strin
 std::optional<LocalStampFields> FfmpegVideoDateService::TakenAtDescriptor(int descriptor,
                                                                           std::string& whyNot) {
   lastBytesRead_ = 0;
-  struct stat info {};
-  if (::fstat(descriptor, &info) != 0) {
-    whyNot = posix::SystemErrorText(errno);
-    return std::nullopt;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    whyNot = S_ISDIR(info.st_mode) ? posix::SystemErrorText(EISDIR) : std::string(kNotRegular);
+  if (!posix::IsRegularFile(descriptor, whyNot)) {
     return std::nullopt;
   }
   posix::HeldFileReader file(descriptor);

@@ -25,7 +25,6 @@ constexpr char kPartialSuffix[] = ".velmora-partial";
 constexpr char kLongPartialPrefix[] = ".velmora-partial-";
 constexpr std::size_t kHashDigits = 16;
 
-constexpr char kNotRegularFile[] = "not a regular file";
 constexpr char kChangedWhileCopied[] = "the file changed while it was copied";
 constexpr char kCopyUnderWay[] = "another copy to this name is under way";
 constexpr char kPartialTaken[] = "the partial copy was removed by another program";
@@ -337,7 +336,7 @@ CopyOutcome CopyFrom(int source, PathAt target, bool unnamedAllowed) {
     return RefusedFor(error);
   }
   if (!S_ISREG(before.stx_mode)) {
-    return Refusal(S_ISDIR(before.stx_mode) ? SystemErrorText(EISDIR) : kNotRegularFile);
+    return Refusal(NotRegularFileText(before.stx_mode));
   }
   if (*LastNameOf(target.Name) == '\0') {
     return RefusedFor(EISDIR);

@@ -12,11 +12,7 @@
 
 namespace velmora::posix {
 
-namespace {
-
-constexpr char kNotRegular[] = "not a regular file";
-
-}  // namespace
+namespace {}  // namespace
 
 HeldFileReader::HeldFileReader(int descriptor) : descriptor_(descriptor) {}
 
@@ -58,7 +54,7 @@ std::optional<std::uint64_t> HeldFileReader::Size(std::string& whyNot) {
     return std::nullopt;
   }
   if (!S_ISREG(info.st_mode)) {
-    whyNot = S_ISDIR(info.st_mode) ? SystemErrorText(EISDIR) : std::string(kNotRegular);
+    whyNot = NotRegularFileText(info.st_mode);
     return std::nullopt;
   }
   // The head was read whole, so the file is at least as long as it.

@@ -27,13 +27,7 @@ namespace velmora {
 
 namespace {
 
-constexpr char kNotRegularFile[] = "not a regular file";
 constexpr char kHeldElsewhere[] = "the file is locked by another program";
-
-// The text for a path that is not a regular file; a folder has the system's own word.
-std::string NotRegularText(std::uint16_t mode) {
-  return S_ISDIR(mode) ? posix::SystemErrorText(EISDIR) : std::string(kNotRegularFile);
-}
 
 // The processors this process may run on; 1 when they cannot be told.
 std::size_t ProcessorsForThisProcess() {
@@ -150,7 +144,7 @@ std::optional<posix::LockedFile> PosixFileServices::LookInTurn(posix::PathAt fil
     return std::nullopt;
   }
   if (!S_ISREG(found.Stamps.stx_mode)) {
-    whyNot = NotRegularText(found.Stamps.stx_mode);
+    whyNot = posix::NotRegularFileText(found.Stamps.stx_mode);
     return std::nullopt;
   }
   return found;

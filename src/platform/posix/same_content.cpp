@@ -19,7 +19,6 @@ namespace velmora::posix {
 namespace {
 
 constexpr std::size_t kChunk = std::size_t{1} << 20;
-constexpr char kNotRegularFile[] = "not a regular file";
 constexpr unsigned kMask = STATX_TYPE | STATX_INO | STATX_SIZE;
 
 std::optional<ContentMatch> Failed(std::string& whyNot, int error) {
@@ -37,7 +36,7 @@ int Look(int folder, const char* name, int flags, struct statx& file) {
 
 std::optional<ContentMatch> LookFailed(std::string& whyNot, int look, const struct statx& file) {
   if (look == -1) {
-    whyNot = S_ISDIR(file.stx_mode) ? SystemErrorText(EISDIR) : std::string(kNotRegularFile);
+    whyNot = NotRegularFileText(file.stx_mode);
     return std::nullopt;
   }
   return Failed(whyNot, look);

@@ -1,6 +1,9 @@
 #include "platform/posix/system_error_text.h"
 
+#include <sys/stat.h>
+
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 namespace velmora::posix {
@@ -10,6 +13,10 @@ std::string SystemErrorText(int errorNumber) {
   // is safe beside other threads.
   std::array<char, 256> buffer{};
   return ::strerror_r(errorNumber, buffer.data(), buffer.size());
+}
+
+std::string NotRegularFileText(mode_t mode) {
+  return S_ISDIR(mode) ? SystemErrorText(EISDIR) : std::string("not a regular file");
 }
 
 }  // namespace velmora::posix
