@@ -13,11 +13,15 @@
 #include <vector>
 
 #include "platform/exiv2/photo_files.h"
+#include "platform/posix/caught_standard_error.h"
+#include "platform/posix/stamp_fields_list.h"
 #include "platform/posix/test_files.h"
 
 namespace velmora {
 namespace {
 
+using testing::AsList;
+using testing::CaughtStandardError;
 using testing::MakeJpeg;
 using testing::MakePhoto;
 using testing::PhotoFormat;
@@ -28,36 +32,6 @@ using testing::WriteFile;
 constexpr char kDate[] = "Exif.Photo.DateTimeOriginal";
 constexpr char kSubSec[] = "Exif.Photo.SubSecTimeOriginal";
 constexpr char kXmpDate[] = "Xmp.exif.DateTimeOriginal";
-
-std::vector<std::int64_t> AsList(const LocalStampFields& f) {
-  return {f.Year, f.Month, f.Day, f.Hour, f.Minute, f.Second, f.Millisecond};
-}
-
-// Standard error of the process, caught in a file while a scope lasts.
-class CaughtStandardError {
- public:
-  explicit CaughtStandardError(const std::string& path)
-      : path_(path), saved_(::dup(STDERR_FILENO)) {
-    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(file, STDERR_FILENO);
-    ::close(file);
-  }
-  ~CaughtStandardError() { Release(); }
-  CaughtStandardError(const CaughtStandardError&) = delete;
-  CaughtStandardError& operator=(const CaughtStandardError&) = delete;
-  std::string Release() {
-    if (saved_ >= 0) {
-      ::dup2(saved_, STDERR_FILENO);
-      ::close(saved_);
-      saved_ = -1;
-    }
-    return ReadFile(path_);
-  }
-
- private:
-  std::string path_;
-  int saved_;
-};
 
 class Exiv2PhotoDateServiceTest : public ::testing::Test {
  protected:

@@ -19,7 +19,10 @@
 
 #include "platform/ffmpeg/libav_library.h"
 #include "platform/ffmpeg/video_files.h"
+#include "platform/posix/caught_standard_error.h"
+#include "platform/posix/stamp_fields_list.h"
 #include "platform/posix/test_files.h"
+#include "platform/posix/zone_scope.h"
 
 // The video reader on files the ffmpeg command makes: every container it reads, in two zones,
 // and the files it keeps with a reason.
@@ -27,70 +30,17 @@
 namespace velmora {
 namespace {
 
+using testing::AsList;
+using testing::CaughtStandardError;
 using testing::MakeVideo;
 using testing::ReadFile;
 using testing::TempFolder;
 using testing::WriteFile;
+using testing::ZoneScope;
 
 constexpr char kAppleKey[] = "com.apple.quicktime.creationdate=";
 // 1970-01-01T00:00:00 as an MP4 holds it: seconds since 1904-01-01.
 constexpr std::uint32_t kUnixEpochIn1904 = 2082844800;
-
-std::vector<std::int64_t> AsList(const LocalStampFields& f) {
-  return {f.Year, f.Month, f.Day, f.Hour, f.Minute, f.Second, f.Millisecond};
-}
-
-// Standard error of the process, caught in a file while a scope lasts.
-class CaughtStandardError {
- public:
-  explicit CaughtStandardError(const std::string& path)
-      : path_(path), saved_(::dup(STDERR_FILENO)) {
-    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(file, STDERR_FILENO);
-    ::close(file);
-  }
-  ~CaughtStandardError() { Release(); }
-  CaughtStandardError(const CaughtStandardError&) = delete;
-  CaughtStandardError& operator=(const CaughtStandardError&) = delete;
-  std::string Release() {
-    if (saved_ >= 0) {
-      ::dup2(saved_, STDERR_FILENO);
-      ::close(saved_);
-      saved_ = -1;
-    }
-    return ReadFile(path_);
-  }
-
- private:
-  std::string path_;
-  int saved_;
-};
-
-// The process's zone while a scope lasts; the service reads it when it is made.
-class ZoneScope {
- public:
-  explicit ZoneScope(const char* zone) {
-    const char* before = std::getenv("TZ");
-    if (before != nullptr) {
-      saved_ = before;
-    }
-    ::setenv("TZ", zone, 1);
-    ::tzset();
-  }
-  ~ZoneScope() {
-    if (saved_) {
-      ::setenv("TZ", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("TZ");
-    }
-    ::tzset();
-  }
-  ZoneScope(const ZoneScope&) = delete;
-  ZoneScope& operator=(const ZoneScope&) = delete;
-
- private:
-  std::optional<std::string> saved_;
-};
 
 // How to make each video the tests read; each test makes those it reads, once per program.
 void MakeNamedVideo(const TempFolder& v, const std::string& name) {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/stamp_fields_list.h"
+
 namespace velmora::ffmpeg {
 namespace {
 
-std::vector<std::int64_t> AsList(const LocalStampFields& f) {
-  return {f.Year, f.Month, f.Day, f.Hour, f.Minute, f.Second, f.Millisecond};
-}
+using velmora::testing::AsList;
 
 TEST(VideoDateText, ReadsTheDatesLibavformatAndPhonesWrite) {
   struct Case {

@@ -14,6 +14,7 @@
 #include "platform/exiv2/photo_files.h"
 #include "platform/ffmpeg/libav_library.h"
 #include "platform/ffmpeg/video_files.h"
+#include "platform/posix/stamp_fields_list.h"
 #include "platform/posix/test_files.h"
 
 // Photos and videos through the one service the command uses: each to its reader by content.
@@ -22,6 +23,7 @@
 namespace velmora {
 namespace {
 
+using testing::AsList;
 using testing::MakeJpeg;
 using testing::MakeVideo;
 using testing::ReadFile;
@@ -29,10 +31,6 @@ using testing::TempFolder;
 using testing::WriteFile;
 
 constexpr char kDate[] = "Exif.Photo.DateTimeOriginal";
-
-std::vector<std::int64_t> AsList(const LocalStampFields& f) {
-  return {f.Year, f.Month, f.Day, f.Hour, f.Minute, f.Second, f.Millisecond};
-}
 
 bool LibavformatLoaded() {
   void* handle = ::dlopen(ffmpeg::detail::LibavformatSoname(), RTLD_NOW | RTLD_NOLOAD);

@@ -8,8 +8,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
-#include <optional>
 #include <string>
+
+#include "platform/posix/zone_scope.h"
 
 // The program runs with TZ=Europe/Berlin: CET (UTC+1) in winter, CEST (UTC+2) in summer.
 
@@ -64,19 +65,9 @@ TEST(LocalStampOf, LeapSecondReadsAsTheSecondBeforeIt) {
   if (::access(("/usr/share/zoneinfo/" + std::string(zone)).c_str(), R_OK) != 0) {
     GTEST_SKIP() << "no time zone " << zone << " that counts leap seconds";
   }
-  const char* const previous = std::getenv("TZ");
-  const std::optional<std::string> before =
-      previous != nullptr ? std::optional<std::string>(previous) : std::nullopt;
-  ::setenv("TZ", zone, 1);
-  ::tzset();
+  const testing::ZoneScope scope(zone);
   // 2016-12-31 23:59:60 UTC, the last leap second so far, counted with the leap seconds.
   const LocalStampFields fields = LocalStampOf(1483228826, 250'000'000);
-  if (before) {
-    ::setenv("TZ", before->c_str(), 1);
-  } else {
-    ::unsetenv("TZ");
-  }
-  ::tzset();
   EXPECT_EQ(fields.Year, 2016);
   EXPECT_EQ(fields.Hour, 23);
   EXPECT_EQ(fields.Minute, 59);

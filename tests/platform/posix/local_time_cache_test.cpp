@@ -19,6 +19,7 @@
 #include "platform/posix/local_stamp.h"
 #include "platform/posix/test_files.h"
 #include "platform/posix/unique_descriptor.h"
+#include "platform/posix/zone_scope.h"
 
 // The cache against localtime_r itself (LocalStampOf), zone by zone, at every bound of its
 // periods and at instants spread over the calendar.
@@ -26,33 +27,7 @@
 namespace velmora::posix {
 namespace {
 
-// Sets TZ (or unsets it, for null) and has the C library read it, for the life of the object.
-class ZoneScope {
- public:
-  explicit ZoneScope(const char* zone) {
-    if (const char* previous = std::getenv("TZ")) before_ = previous;
-    if (zone != nullptr) {
-      ::setenv("TZ", zone, 1);
-    } else {
-      ::unsetenv("TZ");
-    }
-    ::tzset();
-  }
-  ~ZoneScope() {
-    if (before_) {
-      ::setenv("TZ", before_->c_str(), 1);
-    } else {
-      ::unsetenv("TZ");
-    }
-    ::tzset();
-  }
-  ZoneScope(const ZoneScope&) = delete;
-  ZoneScope& operator=(const ZoneScope&) = delete;
-
- private:
-  std::optional<std::string> before_;
-};
-
+using velmora::testing::ZoneScope;
 std::string Shown(const LocalStampFields& f) {
   std::ostringstream out;
   out << f.Year << '-' << f.Month << '-' << f.Day << ' ' << f.Hour << ':' << f.Minute << ':'
