@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/batch/relative_report_observer.h"
 #include "core/batch/rename_batch.h"
 #include "core/errors/exception.h"
 #include "platform/exiv2/photo_files.h"
@@ -31,30 +32,11 @@ namespace {
 using testing::MakeJpeg;
 using testing::NamesIn;
 using testing::ReadFile;
+using testing::RelativeReportObserver;
 using testing::TempFolder;
 using testing::WriteFile;
 
 constexpr char kDate[] = "Exif.Photo.DateTimeOriginal";
-
-class RecordingObserver final : public BatchObserver {
- public:
-  explicit RecordingObserver(std::string folder) : folder_(std::move(folder)) {}
-  void Renamed(const std::string& path, const std::string& newPath) override {
-    lines.push_back("renamed " + Local(path) + " -> " + Local(newPath));
-  }
-  void Kept(const std::string& path, const std::string& reason) override {
-    lines.push_back("kept " + Local(path) + ": " + reason);
-  }
-  void PassedOver(const std::string& path) override { lines.push_back("passed " + Local(path)); }
-  std::vector<std::string> lines;
-
- private:
-  // The path below the run's folder, so that two runs in two folders compare.
-  std::string Local(const std::string& path) const {
-    return path.compare(0, folder_.size(), folder_) == 0 ? path.substr(folder_.size()) : path;
-  }
-  std::string folder_;
-};
 
 // Makes a case's files in folder and gives the batch's entries, as names below it.
 using CaseFiles = std::function<std::vector<std::string>(const std::string& folder)>;
@@ -91,7 +73,7 @@ BatchResult RunCase(const DatesCase& c, PosixFileServices::LockHold hold) {
   settings.Extensions = {"jpg", "JPG", "png", "heic", "mp4", "MOV", "txt"};
   settings.OnCollision = c.OnCollision;
   settings.Pair = c.Pair;
-  RecordingObserver observer(base);
+  RelativeReportObserver observer(base);
   try {
     RunRenameBatch(list, settings, BatchServices{files, &photos, &folderNames}, naming,
                    kPosixPathSyntax, &observer);

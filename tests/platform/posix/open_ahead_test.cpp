@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/batch/relative_report_observer.h"
 #include "core/batch/rename_batch.h"
 #include "core/errors/exception.h"
 #include "platform/posix/descriptor_date_reader.h"
@@ -34,31 +35,12 @@ using testing::LocalSeconds;
 using testing::MakeFile;
 using testing::NamesIn;
 using testing::ReadFile;
+using testing::RelativeReportObserver;
 using testing::SecondsOfNewYear;
 using testing::TempFolder;
 using testing::WriteFile;
 
 const std::int64_t kJan5 = LocalSeconds(2024, 1, 5, 9, 3, 7);
-
-class RecordingObserver final : public BatchObserver {
- public:
-  explicit RecordingObserver(std::string folder) : folder_(std::move(folder)) {}
-  void Renamed(const std::string& path, const std::string& newPath) override {
-    lines.push_back("renamed " + Local(path) + " -> " + Local(newPath));
-  }
-  void Kept(const std::string& path, const std::string& reason) override {
-    lines.push_back("kept " + Local(path) + ": " + reason);
-  }
-  void PassedOver(const std::string& path) override { lines.push_back("passed " + Local(path)); }
-  std::vector<std::string> lines;
-
- private:
-  // The path below the run's folder, so that two runs in two folders compare.
-  std::string Local(const std::string& path) const {
-    return path.compare(0, folder_.size(), folder_) == 0 ? path.substr(folder_.size()) : path;
-  }
-  std::string folder_;
-};
 
 // Makes a case's files in folder and gives the batch's entries, as names below it.
 using CaseFiles = std::function<std::vector<std::string>(const std::string& folder)>;
@@ -99,7 +81,7 @@ BatchResult RunCase(const BatchCase& c, PosixFileServices::LockHold hold,
   const NamingContext naming{formats, locale, eras};
   BatchSettings settings;
   settings.OnCollision = c.OnCollision;
-  RecordingObserver observer(base);
+  RelativeReportObserver observer(base);
   try {
     RunRenameBatch(list, settings, files, naming, kPosixPathSyntax, &observer);
   } catch (const Exception& error) {
