@@ -39,23 +39,22 @@ void JournalingFileServices::Record(const std::string& record) {
   }
 }
 
-MoveOutcome JournalingFileServices::Move(const std::string& existing, const std::string& target) {
-  journal_.AbsolutePath(existing, oldPath_);
-  journal_.AbsolutePath(target, newPath_);
-  EncodeMove(record_, header_.Id, oldPath_, newPath_);
-  Record(record_);
-  MoveOutcome outcome = files_.Move(existing, target);
+MoveOutcome JournalingFileServices::Settled(MoveOutcome outcome, char doneLetter) {
   if (outcome.Moved) {
-    region_->PatchLast(0, kMovedLetter);
+    region_->PatchLast(0, doneLetter);
   } else {
     region_->DropLast();
   }
   return outcome;
 }
 
-}  // namespace velmora
-
-namespace velmora {
+MoveOutcome JournalingFileServices::Move(const std::string& existing, const std::string& target) {
+  journal_.AbsolutePath(existing, oldPath_);
+  journal_.AbsolutePath(target, newPath_);
+  EncodeMove(record_, header_.Id, oldPath_, newPath_);
+  Record(record_);
+  return Settled(files_.Move(existing, target), kMovedLetter);
+}
 
 MoveOutcome JournalingFileServices::Copy(const std::string& existing, const std::string& target) {
   // The copy takes its source's size and stamp, which an undo checks before it removes it.
@@ -63,13 +62,7 @@ MoveOutcome JournalingFileServices::Copy(const std::string& existing, const std:
   journal_.AbsolutePath(existing, oldPath_);
   journal_.AbsolutePath(target, newPath_);
   Record(EncodeCopy(header_.Id, oldPath_, newPath_, identity.value_or(FileIdentity{})));
-  MoveOutcome outcome = files_.Copy(existing, target);
-  if (outcome.Moved) {
-    region_->PatchLast(0, kCopiedLetter);
-  } else {
-    region_->DropLast();
-  }
-  return outcome;
+  return Settled(files_.Copy(existing, target), kCopiedLetter);
 }
 
 MoveOutcome JournalingFileServices::RemoveIfUnchanged(const std::string& path,
@@ -85,13 +78,7 @@ MoveOutcome JournalingFileServices::RemoveIfUnchanged(const std::string& path,
 MoveOutcome JournalingFileServices::MakeFolder(const std::string& path) {
   journal_.AbsolutePath(path, newPath_);
   Record(EncodeFolder(header_.Id, newPath_));
-  MoveOutcome outcome = files_.MakeFolder(path);
-  if (outcome.Moved) {
-    region_->PatchLast(0, kFolderMadeLetter);
-  } else {
-    region_->DropLast();
-  }
-  return outcome;
+  return Settled(files_.MakeFolder(path), kFolderMadeLetter);
 }
 
 }  // namespace velmora

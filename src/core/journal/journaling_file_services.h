@@ -44,6 +44,9 @@ class JournalingFileServices final : public FileServices {
  private:
   // Appends record, opening the run's region first; raises when the journal cannot take it.
   void Record(const std::string& record);
+  // Confirms the record appended last with doneLetter when outcome made the change, and takes it
+  // back out when it was refused.
+  MoveOutcome Settled(MoveOutcome outcome, char doneLetter);
 
   FileServices& files_;
   JournalFile& journal_;
