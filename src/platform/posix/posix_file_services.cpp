@@ -58,6 +58,11 @@ void TellMissingFolder(MoveOutcome& outcome, const std::string& target) {
                                                              : !S_ISDIR(info.st_mode);
 }
 
+// What tells a copy from one changed since, as the journal keeps it.
+FileIdentity IdentityOfStamps(const struct statx& file) {
+  return FileIdentity{file.stx_size, file.stx_mtime.tv_sec, file.stx_mtime.tv_nsec};
+}
+
 // The C library reads the zone first, so that the cache reads the one it reads.
 posix::LocalTimeCache ZoneAsTheLibraryReadsIt() {
   ::tzset();
@@ -321,7 +326,7 @@ std::optional<FileIdentity> PosixFileServices::IdentityOf(const std::string& pat
                                        STATX_SIZE | STATX_MTIME, &file) != 0) {
     return std::nullopt;
   }
-  return FileIdentity{file.stx_size, file.stx_mtime.tv_sec, file.stx_mtime.tv_nsec};
+  return IdentityOfStamps(file);
 }
 
 MoveOutcome PosixFileServices::RemoveIfUnchanged(const std::string& path,
@@ -335,8 +340,7 @@ MoveOutcome PosixFileServices::RemoveIfUnchanged(const std::string& path,
     outcome.SourceMissing = error == ENOENT;
     return outcome;
   }
-  if (!S_ISREG(file.stx_mode) ||
-      !(FileIdentity{file.stx_size, file.stx_mtime.tv_sec, file.stx_mtime.tv_nsec} == identity)) {
+  if (!S_ISREG(file.stx_mode) || !(IdentityOfStamps(file) == identity)) {
     return MoveOutcome{false, "the file changed since it was copied"};
   }
   if (::unlink(path.c_str()) != 0) {
@@ -383,9 +387,12 @@ MoveOutcome PosixFileServices::MakeFolder(const std::string& path) {
 }
 
 PathKind PosixFileServices::KindOf(const std::string& path) {
+  if (!posix::IsCPath(path)) {
+    return PathKind::Other;
+  }
   struct stat info {};
   // A link to a folder leads into it, as it does for mkdir -p.
-  if (!posix::IsCPath(path) || ::stat(path.c_str(), &info) != 0) {
+  if (::stat(path.c_str(), &info) != 0) {
     return errno == ENOENT ? PathKind::Missing : PathKind::Other;
   }
   return S_ISDIR(info.st_mode) ? PathKind::Folder : PathKind::Other;
