@@ -137,7 +137,7 @@ std::optional<LocalStampFields> Exiv2PhotoDateService::TakenAt(const std::string
   if (file.Get() < 0) {
     return std::nullopt;
   }
-  return TakenAtDescriptor(file.Get(), path, whyNot);
+  return TakenAtRegularFile(file.Get(), path, whyNot);
 }
 
 std::optional<LocalStampFields> Exiv2PhotoDateService::TakenAtDescriptor(int descriptor,
@@ -147,6 +147,12 @@ std::optional<LocalStampFields> Exiv2PhotoDateService::TakenAtDescriptor(int des
   if (!posix::IsRegularFile(descriptor, whyNot)) {
     return std::nullopt;
   }
+  return TakenAtRegularFile(descriptor, path, whyNot);
+}
+
+std::optional<LocalStampFields> Exiv2PhotoDateService::TakenAtRegularFile(int descriptor,
+                                                                          const std::string& path,
+                                                                          std::string& whyNot) {
   posix::HeldFileReader file(descriptor);
   if (!file.ReadHead(whyNot)) {
     lastBytesRead_ = file.BytesRead();

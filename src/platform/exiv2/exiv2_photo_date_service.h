@@ -52,6 +52,10 @@ class Exiv2PhotoDateService final : public PhotoDateService {
   static bool ReadsBmff();
 
  private:
+  // TakenAtDescriptor's reading, for a descriptor already known to be a regular file's.
+  std::optional<LocalStampFields> TakenAtRegularFile(int descriptor, const std::string& path,
+                                                     std::string& whyNot);
+
   struct Keys;
   std::unique_ptr<Keys> keys_;
   std::uint64_t lastBytesRead_ = 0;

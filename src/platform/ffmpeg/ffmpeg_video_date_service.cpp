@@ -295,7 +295,7 @@ std::optional<LocalStampFields> FfmpegVideoDateService::TakenAt(const std::strin
   if (file.Get() < 0) {
     return std::nullopt;
   }
-  return TakenAtDescriptor(file.Get(), whyNot);
+  return TakenAtRegularFile(file.Get(), whyNot);
 }
 
 std::optional<LocalStampFields> FfmpegVideoDateService::TakenAtDescriptor(int descriptor,
@@ -304,6 +304,11 @@ std::optional<LocalStampFields> FfmpegVideoDateService::TakenAtDescriptor(int de
   if (!posix::IsRegularFile(descriptor, whyNot)) {
     return std::nullopt;
   }
+  return TakenAtRegularFile(descriptor, whyNot);
+}
+
+std::optional<LocalStampFields> FfmpegVideoDateService::TakenAtRegularFile(int descriptor,
+                                                                           std::string& whyNot) {
   posix::HeldFileReader file(descriptor);
   if (!file.ReadHead(whyNot)) {
     return std::nullopt;

@@ -59,6 +59,9 @@ class FfmpegVideoDateService final : public PhotoDateService {
   std::uint64_t LastBytesRead() const { return lastBytesRead_; }
 
  private:
+  // TakenAtDescriptor's reading, for a descriptor already known to be a regular file's.
+  std::optional<LocalStampFields> TakenAtRegularFile(int descriptor, std::string& whyNot);
+
   Limits limits_;
   posix::LocalTimeCache localTime_;
   std::uint64_t lastBytesRead_ = 0;
