@@ -36,15 +36,6 @@ MoveOutcome RefusedAt(int errorNumber, PathAt existing) {
   return outcome;
 }
 
-// The folder that would hold target: everything before its last slash, the root for "/name".
-std::string FolderOf(const std::string& target) {
-  const std::size_t slash = target.rfind('/');
-  if (slash == std::string::npos) {
-    return ".";
-  }
-  return slash == 0 ? std::string("/") : target.substr(0, slash);
-}
-
 // link() refuses an existing target atomically; the old name goes only once the new one stands.
 MoveOutcome LinkThenUnlinkAt(PathAt existing, PathAt target) {
   if (::linkat(existing.Folder, existing.Name, target.Folder, target.Name, 0) != 0) {
@@ -61,6 +52,14 @@ MoveOutcome LinkThenUnlinkAt(PathAt existing, PathAt target) {
 }
 
 }  // namespace
+
+std::string FolderOf(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  if (slash == std::string::npos) {
+    return ".";
+  }
+  return slash == 0 ? std::string("/") : target.substr(0, slash);
+}
 
 MoveOutcome MoveNoReplace(const std::string& existing, const std::string& target) {
   if (!IsCPath(existing) || !IsCPath(target)) {

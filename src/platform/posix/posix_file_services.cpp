@@ -49,10 +49,7 @@ void TellMissingFolder(MoveOutcome& outcome, const std::string& target) {
   if (outcome.Moved || outcome.TargetExists) {
     return;
   }
-  const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".")
-                             : slash == 0               ? std::string("/")
-                                                        : target.substr(0, slash);
+  const std::string folder = posix::FolderOf(target);
   struct stat info {};
   outcome.FolderMissing = ::stat(folder.c_str(), &info) != 0 ? errno == ENOENT || errno == ENOTDIR
                                                              : !S_ISDIR(info.st_mode);
