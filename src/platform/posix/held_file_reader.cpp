@@ -12,8 +12,6 @@
 
 namespace velmora::posix {
 
-namespace {}  // namespace
-
 HeldFileReader::HeldFileReader(int descriptor) : descriptor_(descriptor) {}
 
 void HeldFileReader::Reset(int descriptor) {
