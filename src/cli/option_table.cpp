@@ -26,6 +26,13 @@ std::string SetFlag(CommandOptions& options, const std::string&) {
   return {};
 }
 
+// The same for a flag of the batch's own settings.
+template <bool BatchSettings::*Field>
+std::string SetBatchFlag(CommandOptions& options, const std::string&) {
+  options.Settings.*Field = true;
+  return {};
+}
+
 constexpr std::string_view kNoJournal = "it keeps no journal";
 
 constexpr OptionRow kRows[] = {
@@ -106,11 +113,7 @@ constexpr OptionRow kRows[] = {
                 "take one name, listed or not (a Live Photo's HEIC and MOV, a raw and its "
                 "JPEG): the date of the first of them that has one, pictures before videos, "
                 "each keeping its own extension",
-        .Store =
-            [](CommandOptions& options, const std::string&) {
-              options.Settings.Pair = true;
-              return std::string();
-            },
+        .Store = SetBatchFlag<&BatchSettings::Pair>,
     },
     {
         .Name = "--into",
@@ -133,22 +136,14 @@ constexpr OptionRow kRows[] = {
         .Help = "make the folders a new name leads into as they are needed, as mkdir -p does "
                 "(a pattern writes a folder as \"/\": a bare / is the regional date separator)",
         .NotOnWindows = "it makes no folders",
-        .Store =
-            [](CommandOptions& options, const std::string&) {
-              options.Settings.MakeFolders = true;
-              return std::string();
-            },
+        .Store = SetBatchFlag<&BatchSettings::MakeFolders>,
     },
     {
         .Name = "--copy",
         .Help = "copy each file to its new name instead of moving it, the files staying as they "
                 "are (an import from a card kept as it is)",
         .NotOnWindows = "it makes no copies",
-        .Store =
-            [](CommandOptions& options, const std::string&) {
-              options.Settings.Copy = true;
-              return std::string();
-            },
+        .Store = SetBatchFlag<&BatchSettings::Copy>,
     },
     {
         .Name = "--dry-run",
