@@ -27,8 +27,8 @@ inline const std::vector<std::string> kDefaultSidecars = {"xmp", "XMP", "aae", "
 inline BatchSettings CommandBatchSettings() {
   BatchSettings settings;
   settings.Sidecars = kDefaultSidecars;
-  settings.Duplicates = true;
-  settings.MissingFolderHint = " (--mkdir makes it)";
+  settings.Moves.Duplicates = true;
+  settings.Moves.MissingFolderHint = " (--mkdir makes it)";
   return settings;
 }
 

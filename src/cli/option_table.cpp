@@ -26,10 +26,16 @@ std::string SetFlag(CommandOptions& options, const std::string&) {
   return {};
 }
 
-// The same for a flag of the batch's own settings.
+// The same for a flag of the batch's own settings, and of how it moves a group.
 template <bool BatchSettings::*Field>
 std::string SetBatchFlag(CommandOptions& options, const std::string&) {
   options.Settings.*Field = true;
+  return {};
+}
+
+template <bool GroupMoveRules::*Field>
+std::string SetMoveFlag(CommandOptions& options, const std::string&) {
+  options.Settings.Moves.*Field = true;
   return {};
 }
 
@@ -136,14 +142,14 @@ constexpr OptionRow kRows[] = {
         .Help = "make the folders a new name leads into as they are needed, as mkdir -p does "
                 "(a pattern writes a folder as \"/\": a bare / is the regional date separator)",
         .NotOnWindows = "it makes no folders",
-        .Store = SetBatchFlag<&BatchSettings::MakeFolders>,
+        .Store = SetMoveFlag<&GroupMoveRules::MakeFolders>,
     },
     {
         .Name = "--copy",
         .Help = "copy each file to its new name instead of moving it, the files staying as they "
                 "are (an import from a card kept as it is)",
         .NotOnWindows = "it makes no copies",
-        .Store = SetBatchFlag<&BatchSettings::Copy>,
+        .Store = SetMoveFlag<&GroupMoveRules::Copy>,
     },
     {
         .Name = "--dry-run",
@@ -161,7 +167,7 @@ constexpr OptionRow kRows[] = {
               if (value != "keep" && value != "suffix") {
                 return "--on-collision wants 'keep' or 'suffix', not '" + value + "'";
               }
-              options.Settings.OnCollision =
+              options.Settings.Moves.OnCollision =
                   value == "suffix" ? CollisionChoice::Suffix : CollisionChoice::Keep;
               return std::string();
             },

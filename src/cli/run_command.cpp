@@ -186,16 +186,16 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
   if (stopped) {
     const char* before = options.DryRun                  ? "nothing was renamed (dry run)"
                          : report.Summary().Renamed == 0 ? "nothing was renamed"
-                         : settings.Copy                 ? "the copies made before it stay"
-                                         : "the files before it keep their new names";
+                         : settings.Moves.Copy           ? "the copies made before it stay"
+                                               : "the files before it keep their new names";
     err << kProgram << ": " << *stopped << '\n'
         << kProgram << ": the batch stopped at " << list->Entry(report.Handled()) << "; " << before
         << '\n';
     status = kExitBatchError;
   }
   const BatchSummary& summary = report.Summary();
-  const char* done = settings.Copy ? (options.DryRun ? " to copy, " : " copied, ")
-                                   : (options.DryRun ? " to rename, " : " renamed, ");
+  const char* done = settings.Moves.Copy ? (options.DryRun ? " to copy, " : " copied, ")
+                                         : (options.DryRun ? " to rename, " : " renamed, ");
   out << summary.Renamed << done << summary.Kept << " kept, " << summary.PassedOver
       << " passed over" << (options.DryRun ? " (dry run)" : "") << '\n';
   return status;

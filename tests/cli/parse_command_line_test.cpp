@@ -42,7 +42,7 @@ std::string Summary(const CommandOptions& options) {
   if (settings.Extensions != kDefaults.Settings.Extensions) {
     text += " extensions=" + Joined(settings.Extensions, ",");
   }
-  if (settings.OnCollision != kDefaults.Settings.OnCollision) {
+  if (settings.Moves.OnCollision != kDefaults.Settings.Moves.OnCollision) {
     text += " suffix";
   }
   if (settings.Sidecars != kDefaults.Settings.Sidecars) {
@@ -54,8 +54,8 @@ std::string Summary(const CommandOptions& options) {
   if (!settings.TargetFolder.empty()) {
     text += " into=" + settings.TargetFolder;
   }
-  text += settings.MakeFolders ? " mkdir" : "";
-  text += settings.Copy ? " copy" : "";
+  text += settings.Moves.MakeFolders ? " mkdir" : "";
+  text += settings.Moves.Copy ? " copy" : "";
   for (const auto& [set, word] : {std::pair{options.DryRun, " dry-run"},
                                   {options.Taken, " taken"},
                                   {options.Recursive, " recursive"},

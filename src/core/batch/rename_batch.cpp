@@ -84,10 +84,7 @@ class BatchRun {
         withCompanions_(services.Entries != nullptr &&
                         (!settings.Sidecars.empty() || settings.Pair)),
         keepOpen_(services.Photos != nullptr),
-        move_(services.Files,
-              GroupMoveRules{settings.OnCollision, settings.Copy, settings.MakeFolders,
-                             settings.Duplicates, settings.MissingFolderHint},
-              syntax, naming.Locale) {}
+        move_(services.Files, settings.Moves, syntax, naming.Locale) {}
 
   void Handle(const std::string& path);
   // Tells of the entries whose telling waited for the end: sidecars that no file took along.

@@ -21,7 +21,6 @@ struct BatchSettings {
   std::string Pattern = "yyyymmddhhnnss";
   StampChoice Stamp = StampChoice::LastWrite;
   std::vector<std::string> Extensions = {"bmp", "jpg", "png"};  // without the dot, case for case
-  CollisionChoice OnCollision = CollisionChoice::Keep;
   // The extensions of the files that follow the file of their stem to its new name (without the
   // dot, case for case): STEM.S and STEM.EXT.S go with STEM.EXT. None for the window.
   std::vector<std::string> Sidecars;
@@ -30,10 +29,8 @@ struct BatchSettings {
   // Where the new names go: a folder part (its last delimiter included) that exists, in place of
   // each file's own folder; empty for each file's own.
   std::string TargetFolder;
-  bool Copy = false;         // copies take the new names, the files stay (GroupMoveRules)
-  bool MakeFolders = false;  // the folders a new name leads into are made as needed
-  bool Duplicates = false;   // a taken name of the same bytes makes a duplicate, not a collision
-  std::string MissingFolderHint;  // follows the reason of a new name in a missing folder
+  // How a group reaches its new names: a taken name, copies, folders made on the way.
+  GroupMoveRules Moves;
 };
 
 // Told about every entry as the batch goes; the window ignores it, the command prints from it.

@@ -175,7 +175,7 @@ TEST_F(GroupsOnFiles, RawJpegAndSidecarTakeOneNameOnlyWithPairs) {
 
 TEST_F(GroupsOnFiles, TwoPairsInOneSecondTakeOneNumberEach) {
   settings.Pair = true;
-  settings.OnCollision = CollisionChoice::Suffix;
+  settings.Moves.OnCollision = CollisionChoice::Suffix;
   for (const std::string stem : {"A", "B"}) {
     MakeFile(At(stem + ".jpg"), kJan5, stem + " jpeg");
     MakeFile(At(stem + ".cr2"), kJan5, stem + " raw");

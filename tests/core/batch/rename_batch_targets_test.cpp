@@ -34,7 +34,7 @@ class TargetsOnFiles : public ::testing::Test {
   TargetsOnFiles() {
     settings.Pattern = "yyyy\"/\"mm\"/\"yyyymmdd_hhnnss";
     settings.Sidecars = {"xmp"};
-    settings.MissingFolderHint = " (a hint)";
+    settings.Moves.MissingFolderHint = " (a hint)";
   }
 
   BatchSummary Run(const std::vector<std::string>& paths) {
@@ -69,7 +69,7 @@ TEST_F(TargetsOnFiles, WithoutMakingFoldersTheReasonNamesTheMissingOne) {
 }
 
 TEST_F(TargetsOnFiles, FoldersAreMadeAsNeededAndASidecarLandsWithItsFile) {
-  settings.MakeFolders = true;
+  settings.Moves.MakeFolders = true;
   MakeFile(folder / "a.jpg", kJan5, "a");
   MakeFile(folder / "a.xmp", kJan5, "edits");
   MakeFile(folder / "b.jpg", LocalSeconds(2024, 2, 1, 0, 0, 0), "b");
@@ -88,7 +88,7 @@ TEST_F(TargetsOnFiles, FoldersAreMadeAsNeededAndASidecarLandsWithItsFile) {
 }
 
 TEST_F(TargetsOnFiles, APartOfTheWayThatIsNoFolderKeepsTheFile) {
-  settings.MakeFolders = true;
+  settings.Moves.MakeFolders = true;
   MakeFile(folder / "a.jpg", kJan5, "a");
   testing::WriteFile(folder / "2024", "a file, not a folder");
 
@@ -102,7 +102,7 @@ TEST_F(TargetsOnFiles, APartOfTheWayThatIsNoFolderKeepsTheFile) {
 
 TEST_F(TargetsOnFiles, IntoAnotherFolderAndNeverTakenUpAgain) {
   // The target lies inside the walked tree: what the run moved there is not handled again.
-  settings.MakeFolders = true;
+  settings.Moves.MakeFolders = true;
   settings.TargetFolder = folder / "library/";
   std::filesystem::create_directory(folder / "library");
   std::filesystem::create_directory(folder / "card");
@@ -119,9 +119,9 @@ TEST_F(TargetsOnFiles, IntoAnotherFolderAndNeverTakenUpAgain) {
 TEST_F(TargetsOnFiles, SameBytesUnderTheNameMakeADuplicateNeverNumbered) {
   // An import of two shots of one second, then the same import again: the second copies nothing.
   settings.Pattern = "yyyymmdd_hhnnss";
-  settings.Duplicates = true;
-  settings.OnCollision = CollisionChoice::Suffix;
-  settings.Copy = true;
+  settings.Moves.Duplicates = true;
+  settings.Moves.OnCollision = CollisionChoice::Suffix;
+  settings.Moves.Copy = true;
   std::filesystem::create_directory(folder / "card");
   std::filesystem::create_directory(folder / "library");
   settings.TargetFolder = folder / "library/";

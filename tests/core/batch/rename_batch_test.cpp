@@ -335,7 +335,7 @@ namespace velmora {
 namespace {
 
 TEST_F(RenameBatchOnFiles, SuffixNumbersTakenNamesAndPassesOverExistingOnes) {
-  settings.OnCollision = CollisionChoice::Suffix;
+  settings.Moves.OnCollision = CollisionChoice::Suffix;
   const std::string name = kJan5Name;
   // NAME.jpg and NAME-2.jpg are there before the batch; neither is replaced.
   MakeFile(folder / (name + ".jpg"), kJan5, "there");
@@ -362,7 +362,7 @@ TEST_F(RenameBatchOnFiles, SuffixNumbersTakenNamesAndPassesOverExistingOnes) {
 }
 
 TEST_F(RenameBatchOnFiles, SuffixKeepsFilesThatBearTheirNamesAlready) {
-  settings.OnCollision = CollisionChoice::Suffix;
+  settings.Moves.OnCollision = CollisionChoice::Suffix;
   const std::string name = kJan5Name;
   // The names a first run gave: a second run over them changes nothing.
   for (const std::string& file : {name + ".jpg", name + "-1.jpg", name + "-2.jpg"}) {
@@ -380,7 +380,7 @@ TEST_F(RenameBatchOnFiles, SuffixKeepsFilesThatBearTheirNamesAlready) {
 }
 
 TEST_F(RenameBatchOnFiles, SuffixStopsAtARefusalThatNoNumberHelps) {
-  settings.OnCollision = CollisionChoice::Suffix;
+  settings.Moves.OnCollision = CollisionChoice::Suffix;
   settings.Pattern = "'no/'yyyy";  // a folder that does not exist
   MakeFile(folder / "a.jpg", kJan5);
 

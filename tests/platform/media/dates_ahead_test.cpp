@@ -71,7 +71,7 @@ BatchResult RunCase(const DatesCase& c, PosixFileServices::LockHold hold) {
   const NamingContext naming{formats, locale, eras};
   BatchSettings settings;
   settings.Extensions = {"jpg", "JPG", "png", "heic", "mp4", "MOV", "txt"};
-  settings.OnCollision = c.OnCollision;
+  settings.Moves.OnCollision = c.OnCollision;
   settings.Pair = c.Pair;
   RelativeReportObserver observer(base);
   try {

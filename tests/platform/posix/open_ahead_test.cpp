@@ -80,7 +80,7 @@ BatchResult RunCase(const BatchCase& c, PosixFileServices::LockHold hold,
   NoEraTextService eras;
   const NamingContext naming{formats, locale, eras};
   BatchSettings settings;
-  settings.OnCollision = c.OnCollision;
+  settings.Moves.OnCollision = c.OnCollision;
   RelativeReportObserver observer(base);
   try {
     RunRenameBatch(list, settings, files, naming, kPosixPathSyntax, &observer);

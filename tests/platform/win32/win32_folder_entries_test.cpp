@@ -46,7 +46,7 @@ TEST(Win32FolderEntries, GroupsMoveTogetherThroughMoveFileA) {
   settings.Extensions = {"HEIC", "MOV", "jpg"};
   settings.Sidecars = {"AAE", "xmp"};
   settings.Pair = true;
-  settings.OnCollision = CollisionChoice::Suffix;
+  settings.Moves.OnCollision = CollisionChoice::Suffix;
   VectorBatchList list({folder / "IMG_1.MOV", folder / "IMG_2.HEIC"});
   RegionalFormats formats;
   SystemLocale locale;
