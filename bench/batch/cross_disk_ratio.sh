@@ -62,13 +62,6 @@ run() {
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; $rounds rounds of" \
   "$files files of $mib MiB, /dev/shm to $disk_base ($(stat -f -c %T "$disk"))"
-ours=() theirs=()
-for ((round = 1; round <= rounds; ++round)); do
-  if ((round % 2)); then order="mv velmora"; else order="velmora mv"; fi
-  for kind in $order; do
-    wall=$(run "$kind")
-    if [ "$kind" = velmora ]; then ours+=("$wall"); else theirs+=("$wall"); fi
-  done
-done
+interleave "$rounds" mv velmora
 echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
-print_ratio "velmora-rename --into" "mv + sync -f" 1.5 0 s "${ours[*]}" "${theirs[*]}"
+print_ratio "velmora-rename --into" "mv + sync -f" 1.5 0 s "${times_b[*]}" "${times_a[*]}"

@@ -39,15 +39,8 @@ run() {
 }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; $rounds rounds of $files files"
-into=() place=()
-for ((round = 1; round <= rounds; ++round)); do
-  if ((round % 2)); then order="place into"; else order="into place"; fi
-  for kind in $order; do
-    wall=$(run "$kind")
-    if [ "$kind" = into ]; then into+=("$wall"); else place+=("$wall"); fi
-  done
-done
+interleave "$rounds" place into
 echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
 folders=$(find "$base/run/library" -mindepth 2 -maxdepth 2 -type d 2> /dev/null | wc -l)
 print_ratio "--into --mkdir ($folders month folders)" "in place" 1.15 "$files" \
-  "us a file" "${into[*]}" "${place[*]}"
+  "us a file" "${times_b[*]}" "${times_a[*]}"

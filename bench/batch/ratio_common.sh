@@ -10,6 +10,22 @@ if [ ! -x "$command" ]; then
     cmake --build build/bench --target velmora-rename > /dev/null)
 fi
 
+# interleave ROUNDS A B: `run A` and `run B` (the caller's), ROUNDS times each, A first in odd
+# rounds and B first in even ones, so that neither always finds what the other left warm. Their
+# wall times are left in times_a and times_b.
+interleave() {
+  local rounds=$1 a=$2 b=$3 round kind wall order
+  times_a=() times_b=()
+  for ((round = 1; round <= rounds; ++round)); do
+    order="$a $b"
+    ((round % 2)) || order="$b $a"
+    for kind in $order; do
+      wall=$(run "$kind")
+      if [ "$kind" = "$a" ]; then times_a+=("$wall"); else times_b+=("$wall"); fi
+    done
+  done
+}
+
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 least() { sort -g | head -n 1; }
 

@@ -38,14 +38,7 @@ run() {
 }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; $rounds rounds of $files files"
-on=() off=()
-for ((round = 1; round <= rounds; ++round)); do
-  if ((round % 2)); then order="on off"; else order="off on"; fi
-  for kind in $order; do
-    wall=$(run "$kind")
-    if [ "$kind" = on ]; then on+=("$wall"); else off+=("$wall"); fi
-  done
-done
+interleave "$rounds" on off
 echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
 print_ratio "sidecars on (none present)" "--sidecars \"\"" 1.05 "$files" "us a file" \
-  "${on[*]}" "${off[*]}"
+  "${times_a[*]}" "${times_b[*]}"
