@@ -15,6 +15,7 @@
 #include "platform/exiv2/photo_files.h"
 #include "platform/ffmpeg/video_files.h"
 #include "platform/media/media_date_service.h"
+#include "platform/posix/batch_case_files.h"
 #include "platform/posix/posix_file_services.h"
 #include "platform/posix/posix_folder_entries.h"
 #include "platform/posix/test_files.h"
@@ -29,6 +30,10 @@
 namespace velmora {
 namespace {
 
+using testing::BatchResult;
+using testing::CaseEntries;
+using testing::CaseFiles;
+using testing::FilesLeft;
 using testing::MakeJpeg;
 using testing::NamesIn;
 using testing::ReadFile;
@@ -38,9 +43,6 @@ using testing::WriteFile;
 
 constexpr char kDate[] = "Exif.Photo.DateTimeOriginal";
 
-// Makes a case's files in folder and gives the batch's entries, as names below it.
-using CaseFiles = std::function<std::vector<std::string>(const std::string& folder)>;
-
 struct DatesCase {
   const char* Name;
   CaseFiles Make;
@@ -48,19 +50,10 @@ struct DatesCase {
   bool Pair = false;
 };
 
-struct BatchResult {
-  std::vector<std::string> Lines;
-  std::vector<std::string> Files;
-};
-
 BatchResult RunCase(const DatesCase& c, PosixFileServices::LockHold hold) {
   const TempFolder folder;
   const std::string base = folder.Path() + "/";
-  std::vector<std::string> entries;
-  for (const std::string& name : c.Make(folder.Path())) {
-    entries.push_back(base + name);
-  }
-  VectorBatchList list(entries);
+  VectorBatchList list(CaseEntries(c.Make, folder.Path()));
   PosixFileServices files(hold);
   MediaDateService photos;
   files.ReadDatesWith(photos, [] { return std::make_unique<MediaDateService>(); });
@@ -80,18 +73,9 @@ BatchResult RunCase(const DatesCase& c, PosixFileServices::LockHold hold) {
   } catch (const Exception& error) {
     observer.lines.push_back("stopped: " + error.Message());
   }
-  BatchResult result{observer.lines, {}};
-  for (const std::string& name : NamesIn(folder.Path())) {
-    std::string line = name;
-    struct stat info {};
-    if (::lstat((base + name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-      line += " = " + std::to_string(std::hash<std::string>{}(ReadFile(base + name)));
-      // No lock of the batch outlives it.
-      EXPECT_TRUE(testing::HeldFile(base + name).Lock()) << c.Name << ": " << name;
-    }
-    result.Files.push_back(line);
-  }
-  return result;
+  return BatchResult{observer.lines, FilesLeft(folder.Path(), c.Name, [](const std::string& bytes) {
+                       return std::to_string(std::hash<std::string>{}(bytes));
+                     })};
 }
 
 // A JPEG taken at the Exif date and time text given ("2024:01:05 09:03:07").

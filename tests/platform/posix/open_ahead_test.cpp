@@ -19,6 +19,7 @@
 #include "core/batch/relative_report_observer.h"
 #include "core/batch/rename_batch.h"
 #include "core/errors/exception.h"
+#include "platform/posix/batch_case_files.h"
 #include "platform/posix/descriptor_date_reader.h"
 #include "platform/posix/posix_file_services.h"
 #include "platform/posix/test_files.h"
@@ -31,6 +32,10 @@
 namespace velmora {
 namespace {
 
+using testing::BatchResult;
+using testing::CaseEntries;
+using testing::CaseFiles;
+using testing::FilesLeft;
 using testing::LocalSeconds;
 using testing::MakeFile;
 using testing::NamesIn;
@@ -42,19 +47,10 @@ using testing::WriteFile;
 
 const std::int64_t kJan5 = LocalSeconds(2024, 1, 5, 9, 3, 7);
 
-// Makes a case's files in folder and gives the batch's entries, as names below it.
-using CaseFiles = std::function<std::vector<std::string>(const std::string& folder)>;
-
 struct BatchCase {
   const char* Name;
   CaseFiles Make;
   CollisionChoice OnCollision = CollisionChoice::Keep;
-};
-
-// What a batch told, and the names and contents it left.
-struct BatchResult {
-  std::vector<std::string> Lines;
-  std::vector<std::string> Files;
 };
 
 std::size_t OpenDescriptors() {
@@ -69,11 +65,7 @@ BatchResult RunCase(const BatchCase& c, PosixFileServices::LockHold hold,
                     const std::string& where = TempFolder::DefaultBase()) {
   const TempFolder folder(where);
   const std::string base = folder.Path() + "/";
-  std::vector<std::string> entries;
-  for (const std::string& name : c.Make(folder.Path())) {
-    entries.push_back(base + name);
-  }
-  VectorBatchList list(entries);
+  VectorBatchList list(CaseEntries(c.Make, folder.Path()));
   PosixFileServices files(hold);
   RegionalFormats formats;
   SystemLocale locale;
@@ -87,18 +79,8 @@ BatchResult RunCase(const BatchCase& c, PosixFileServices::LockHold hold,
   } catch (const Exception& error) {
     observer.lines.push_back("stopped: " + error.Message());
   }
-  BatchResult result{observer.lines, {}};
-  for (const std::string& name : NamesIn(folder.Path())) {
-    std::string line = name;
-    struct stat info {};
-    if (::lstat((base + name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-      line += " = " + ReadFile(base + name);
-      // No lock of the batch outlives it.
-      EXPECT_TRUE(testing::HeldFile(base + name).Lock()) << c.Name << ": " << name;
-    }
-    result.Files.push_back(line);
-  }
-  return result;
+  return BatchResult{observer.lines, FilesLeft(folder.Path(), c.Name,
+                                               [](const std::string& bytes) { return bytes; })};
 }
 
 std::vector<std::string> Names(const std::string& stem, int count) {
