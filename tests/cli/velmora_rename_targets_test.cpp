@@ -197,8 +197,11 @@ TEST_F(AcrossDisks, AMoveKeepsBytesStampsModeAndAttributesAndUndoBringsItBack) {
   EXPECT_TRUE(NamesIn(Disk().Path()).empty()) << "the folders the run made go with it";
 }
 
-// Starts the command and kills it after delay; the test then looks at what it left.
-void RunAndKill(const std::vector<std::string>& args, std::chrono::microseconds delay) {
+// Starts the command and kills it after delay, counted from the moment the file first appears
+// when first is given (so that a slow start on a loaded machine cannot carry every kill past the
+// moves or before them); the test then looks at what it left.
+void RunAndKill(const std::vector<std::string>& args, std::chrono::microseconds delay,
+                const std::string& first = {}) {
   std::vector<std::string> argv = args;
   std::vector<char*> pointers = testing::ArgvOf(VELMORA_RENAME, argv);
   const pid_t child = ::fork();
@@ -210,9 +213,18 @@ void RunAndKill(const std::vector<std::string>& args, std::chrono::microseconds 
     ::execv(VELMORA_RENAME, pointers.data());
     ::_exit(127);
   }
+  int status = 0;
+  if (!first.empty()) {
+    // Until it appears, or the command ends without it.
+    while (!Exists(first)) {
+      if (::waitpid(child, &status, WNOHANG) == child) {
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
   std::this_thread::sleep_for(delay);
   ::kill(child, SIGKILL);
-  int status = 0;
   ::waitpid(child, &status, 0);
 }
 
@@ -223,8 +235,15 @@ TEST_F(AcrossDisks, AKillAtAnyPointLeavesEveryFileWholeAndUndoBringsThemAllBack)
     contents.push_back(testing::VariedBytes(256 << 10, static_cast<std::uint32_t>(file + 1)));
   }
   int caughtHalfWay = 0;
-  for (const int milliseconds : {2, 15, 40, 90, 200, 450}) {
-    SCOPED_TRACE(std::to_string(milliseconds) + " ms");
+  // One kill as the command starts, the others after its first copy is in place.
+  struct Kill {
+    int Milliseconds;
+    bool AfterFirstCopy;
+  };
+  for (const Kill kill : {Kill{2, false}, Kill{0, true}, Kill{5, true}, Kill{20, true},
+                          Kill{60, true}, Kill{150, true}}) {
+    SCOPED_TRACE(std::to_string(kill.Milliseconds) + " ms" +
+                 (kill.AfterFirstCopy ? " after the first copy" : ""));
     TempFolder card{"/dev/shm"};
     std::vector<std::string> sources;
     for (std::size_t file = 0; file < kFiles; ++file) {
@@ -233,7 +252,8 @@ TEST_F(AcrossDisks, AKillAtAnyPointLeavesEveryFileWholeAndUndoBringsThemAllBack)
     }
     std::filesystem::remove(journal);
 
-    RunAndKill(Into({"-r", card.Path()}), std::chrono::milliseconds(milliseconds));
+    RunAndKill(Into({"-r", card.Path()}), std::chrono::milliseconds(kill.Milliseconds),
+               kill.AfterFirstCopy ? Disk() / "2024/01/20240105_090307.jpg" : std::string());
 
     // Every file whole at its source, its target or both; nothing else under a final name.
     int atSource = 0;
