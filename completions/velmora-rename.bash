@@ -19,7 +19,14 @@ _velmora_rename()
             COMPREPLY=($(compgen -W "keep suffix" -- "$cur"))
             return
             ;;
-        --pattern | --extensions | --sidecars | --at)
+        --extensions)
+            # The word for every picture and video extension the date readers know, in any
+            # case: JPG JPEG HEIC HEIF AVIF PNG TIF TIFF WEBP DNG CR2 CR3 NEF NRW ARW RAF ORF RW2
+            # PEF SRW MOV MP4 M4V 3GP MKV WEBM AVI MTS M2TS.
+            COMPREPLY=($(compgen -W "media" -- "$cur"))
+            return
+            ;;
+        --pattern | --sidecars | --at)
             return
             ;;
     esac

@@ -38,6 +38,7 @@ struct CommandOptions {
   BatchSettings Settings = CommandBatchSettings();
   bool DryRun = false;
   bool Taken = false;              // --taken: name after the date taken, not a file-system stamp
+  bool ExtensionsGiven = false;    // --extensions: the list is not the default of the mode
   bool Recursive = false;          // -r: a folder given joins the batch with the files below it
   std::vector<std::string> Files;  // the FILE arguments, in order
   std::vector<std::string> ListFiles;  // the --files-from lists, in order; "-" is standard input

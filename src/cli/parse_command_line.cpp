@@ -180,8 +180,8 @@ reason on standard error, and the next --undo tries it again before the run befo
 Windows build keeps no journal and has no --undo, --into, --mkdir or --copy.
 
 Examples:
-  # a phone's import: Live Photos (HEIC and MOV) take one name, AAE edits follow
-  velmora-rename --taken -r --pair --extensions HEIC,JPG,MOV,MP4 ~/Pictures/phone
+  # a phone's import, every photo and video: Live Photos (HEIC and MOV) take one name
+  velmora-rename --taken -r --pair ~/Pictures/phone
   # a card sorted into a library on another disk, by year and month, the card kept as it is
   velmora-rename --taken -r --pair --copy --mkdir --on-collision suffix \
       --extensions JPG,NEF,MP4 --into ~/Pictures/library \

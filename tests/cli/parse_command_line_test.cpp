@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/option_table.h"
+#include "core/batch/media_kind.h"
 
 // The parser and --help against the rows of the option table. The parser is a plain function of
 // the arguments and the build, so the Windows build's refusals are checked here on every build.
@@ -40,7 +41,8 @@ std::string Summary(const CommandOptions& options) {
     text += " created";
   }
   if (settings.Extensions != kDefaults.Settings.Extensions) {
-    text += " extensions=" + Joined(settings.Extensions, ",");
+    text += " extensions=" + Joined(settings.Extensions.Items(), ",") +
+            (settings.Extensions.HoldsMedia() ? "+media" : "");
   }
   if (settings.Moves.OnCollision != kDefaults.Settings.Moves.OnCollision) {
     text += " suffix";
@@ -56,11 +58,13 @@ std::string Summary(const CommandOptions& options) {
   }
   text += settings.Moves.MakeFolders ? " mkdir" : "";
   text += settings.Moves.Copy ? " copy" : "";
-  for (const auto& [set, word] : {std::pair{options.DryRun, " dry-run"},
-                                  {options.Taken, " taken"},
-                                  {options.Recursive, " recursive"},
-                                  {options.NulSeparated, " null"},
-                                  {options.NoJournal, " no-journal"}}) {
+  for (const auto& [set, word] : {
+           std::pair{options.DryRun, " dry-run"},
+           {options.Taken, " taken"},
+           {options.Recursive, " recursive"},
+           {options.NulSeparated, " null"},
+           {options.NoJournal, " no-journal"},
+       }) {
     text += set ? word : "";
   }
   if (!options.Journal.empty()) {
@@ -104,6 +108,14 @@ TEST(ParseCommandLine, TakesEachOptionAsWritten) {
       {{"--modified", "a.jpg"}, "rename file=a.jpg"},
       {{"--extensions", "jpg,,JPG", "a"}, "rename extensions=jpg,,JPG file=a"},
       {{"--extensions=", "a"}, "rename extensions= file=a"},
+      // The media word, alone or beside other items; its members are found in any case.
+      {{"--extensions", "media", "a"}, "rename extensions=+media file=a"},
+      {{"--extensions=media,txt,media", "a"}, "rename extensions=txt+media file=a"},
+      {{"--extensions=MEDIA", "a"}, "rename extensions=MEDIA file=a"},
+      // With --taken the list is media unless it is given, before or after.
+      {{"--taken", "a"}, "rename extensions=+media taken file=a"},
+      {{"--taken", "--extensions", "jpg", "a"}, "rename extensions=jpg taken file=a"},
+      {{"--extensions", "bmp,jpg,png", "--taken", "a"}, "rename taken file=a"},
       {{"--on-collision", "suffix", "a"}, "rename suffix file=a"},
       {{"--on-collision=suffix", "--on-collision", "keep", "a"}, "rename file=a"},
       {{"--sidecars", "xmp,,XMP", "a"}, "rename sidecars=xmp,,XMP file=a"},
@@ -112,7 +124,8 @@ TEST(ParseCommandLine, TakesEachOptionAsWritten) {
       {{"-p", "--pair", "a"}, "rename pair file=a"},
       {{"--into", "lib", "--mkdir", "--copy", "a"}, "rename into=lib mkdir copy file=a"},
       {{"--into=/x/", "a"}, "rename into=/x/ file=a"},
-      {{"--dry-run", "--taken", "-r", "a"}, "rename dry-run taken recursive file=a"},
+      {{"--dry-run", "--taken", "-r", "a"},
+       "rename extensions=+media dry-run taken recursive file=a"},
       {{"--recursive", "a"}, "rename recursive file=a"},
       {{"--journal", "j", "a"}, "rename journal=j file=a"},
       {{"--no-journal", "a"}, "rename no-journal file=a"},
@@ -210,6 +223,9 @@ TEST(ParseCommandLine, TheWindowsBuildRefusesWhatItLacks) {
   const std::vector<std::string> same[] = {
       {"--no-journal", "--on-collision", "suffix", "a"},
       {"--pair", "--sidecars", "xmp", "a"},
+      // The Windows command keeps its own default list, and takes the media word as Linux does.
+      {"a"},
+      {"--extensions", "media,bmp", "a"},
       {"--taken", "--help"},
       {"--", "--taken", "-r"},
       {"--created", "--modified", "a"},
@@ -285,6 +301,26 @@ TEST(OptionTable, TheHelpWrapsEachRowsTextInOneColumn) {
   }
   ASSERT_LT(at, lines.size());
   EXPECT_EQ(lines[at], "");  // the fixed paragraphs go on after one blank line
+}
+
+// --help names the media word and, as whole words, every extension it stands for (the wrap test
+// above holds the row's text to the help).
+TEST(OptionTable, TheHelpNamesEveryExtensionOfTheMediaWord) {
+  const OptionRow* extensions = nullptr;
+  for (const OptionRow& row : OptionTable()) {
+    if (row.Name == "--extensions") {
+      extensions = &row;
+    }
+  }
+  ASSERT_NE(extensions, nullptr);
+  const std::string help = " " + std::string(extensions->Help) + " ";
+  EXPECT_NE(help.find(" media "), std::string::npos) << help;
+  for (const std::string_view member : MediaExtensions()) {
+    const std::string word = std::string(member);
+    EXPECT_TRUE(help.find(" " + word + ",") != std::string::npos ||
+                help.find(" " + word + " ") != std::string::npos)
+        << word;
+  }
 }
 
 }  // namespace

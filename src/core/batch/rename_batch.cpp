@@ -34,6 +34,11 @@ bool MatchesAnExtension(std::string_view extensionPart,
   return false;
 }
 
+bool MatchesAnExtension(std::string_view extensionPart, const ExtensionList& extensions) {
+  return !extensionPart.empty() && extensionPart.front() == '.' &&
+         extensions.Holds(extensionPart.substr(1));
+}
+
 // The entries whose date taken the batch reads: those with an extension of the list, when it
 // reads dates at all. Only constant settings are looked at, so services may ask from any thread.
 class EntryDates final : public DatesWanted {
@@ -45,7 +50,7 @@ class EntryDates final : public DatesWanted {
   }
 
  private:
-  const std::vector<std::string>& extensions_;
+  const ExtensionList& extensions_;
   const PathSyntax syntax_;
   const SystemLocale& locale_;
 };
