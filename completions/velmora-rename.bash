@@ -33,9 +33,9 @@ _velmora_rename()
     $split && return
 
     if [[ $cur == -* ]]; then
-        local options="--created --modified --taken --pattern= --extensions= --sidecars= -p --pair --into= --mkdir --copy --dry-run
+        local options="--created --modified --taken --pattern= --extensions= --sidecars= -p --pair --into= --into-pictures --mkdir --copy --dry-run
             --on-collision= --journal= --no-journal --undo --files-from= --null -r --recursive
-            --at= -h --help --version"
+            --notify --at= -h --help --version"
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return

@@ -46,6 +46,8 @@ struct CommandOptions {
   std::string At;                      // the --at text
   bool NoJournal = false;              // --no-journal: the run records nothing
   std::string Journal;                 // --journal FILE; empty for the host's own journal
+  bool IntoPictures = false;           // --into-pictures: --into the desktop's pictures folder
+  bool Notify = false;                 // --notify: the outcome in a desktop notification too
 };
 
 }  // namespace velmora::cli

@@ -162,6 +162,14 @@ constexpr OptionRow kRows[] = {
             },
     },
     {
+        .Name = "--into-pictures",
+        .Help = "put the new names below the desktop's pictures folder, as --into does: the one "
+                "xdg-user-dir PICTURES names (XDG_PICTURES_DIR of user-dirs.dirs), else ~/Pictures",
+        .Excludes = "--into",
+        .NotOnWindows = "it moves files in their own folders only",
+        .Store = SetFlag<&CommandOptions::IntoPictures>,
+    },
+    {
         .Name = "--mkdir",
         .Help = "make the folders a new name leads into as they are needed, as mkdir -p does "
                 "(a pattern writes a folder as \"/\": a bare / is the regional date separator)",
@@ -224,7 +232,7 @@ constexpr OptionRow kRows[] = {
                 "cannot be undone, and once every file of the run is back a second --undo takes "
                 "the run before",
         .Mode = CommandMode::Undo,
-        .OnlyWith = "--dry-run --journal",
+        .OnlyWith = "--dry-run --journal --notify",
         .NotOnWindows = kNoJournal,
     },
     {
@@ -252,6 +260,16 @@ constexpr OptionRow kRows[] = {
                 "to folders are not followed (without -r no folder is entered)",
         .NotOnWindows = "it walks no folders yet",
         .Store = SetFlag<&CommandOptions::Recursive>,
+    },
+    {
+        .Name = "--notify",
+        .Help = "also show the outcome in a desktop notification (notify-send), as the file "
+                "managers' menu entries do: the last line of the report and the first line on "
+                "standard error (the first file kept and why, or what stopped the run); where none "
+                "can be shown, that last line goes to standard error too, which the desktop "
+                "session keeps in its log",
+        .NotOnWindows = "it shows no desktop notifications",
+        .Store = SetFlag<&CommandOptions::Notify>,
     },
     {
         .Name = "--at",

@@ -177,7 +177,8 @@ Each move is in the journal before it is made, $XDG_STATE_HOME/velmora/journal b
 half way too; --dry-run records nothing. An undo shows each file it moves back as "NEW -> OLD"
 and each copy it removes; a file whose old name is taken since stays where it is, with the
 reason on standard error, and the next --undo tries it again before the run before it. The
-Windows build keeps no journal and has no --undo, --into, --mkdir or --copy.
+Windows build keeps no journal and has no --undo, --into, --into-pictures, --mkdir, --copy or
+--notify.
 
 Examples:
   # a phone's import, every photo and video: Live Photos (HEIC and MOV) take one name

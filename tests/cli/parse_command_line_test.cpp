@@ -64,6 +64,8 @@ std::string Summary(const CommandOptions& options) {
            {options.Recursive, " recursive"},
            {options.NulSeparated, " null"},
            {options.NoJournal, " no-journal"},
+           {options.IntoPictures, " into-pictures"},
+           {options.Notify, " notify"},
        }) {
     text += set ? word : "";
   }
@@ -116,6 +118,8 @@ TEST(ParseCommandLine, TakesEachOptionAsWritten) {
       {{"--taken", "a"}, "rename extensions=+media taken file=a"},
       {{"--taken", "--extensions", "jpg", "a"}, "rename extensions=jpg taken file=a"},
       {{"--extensions", "bmp,jpg,png", "--taken", "a"}, "rename taken file=a"},
+      {{"--into-pictures", "--mkdir", "a"}, "rename mkdir into-pictures file=a"},
+      {{"--notify", "a"}, "rename notify file=a"},
       {{"--on-collision", "suffix", "a"}, "rename suffix file=a"},
       {{"--on-collision=suffix", "--on-collision", "keep", "a"}, "rename file=a"},
       {{"--sidecars", "xmp,,XMP", "a"}, "rename sidecars=xmp,,XMP file=a"},
@@ -135,6 +139,7 @@ TEST(ParseCommandLine, TakesEachOptionAsWritten) {
       {{"-", "--", "--dry-run", "-r", "--"}, "rename file=- file=--dry-run file=-r file=--"},
       {{"--undo"}, "undo"},
       {{"--dry-run", "--journal=j", "--undo"}, "undo dry-run journal=j"},
+      {{"--notify", "--undo"}, "undo notify"},
       {{"--at", "2024-01-05 09:03:07"}, "format at=2024-01-05 09:03:07"},
       {{"--pattern", "ss", "--at=x", "--at", "y"}, "format pattern=ss at=y"},
       {{"--at="}, "format at="},
@@ -181,18 +186,24 @@ TEST(ParseCommandLine, RefusesWithTheRuleThatIsBroken) {
       {{"--at", "x", "--undo"},
        "--at excludes --undo: it takes no files and no option but --pattern"},
       {{"--undo", "--pattern", "p"},
-       "--undo excludes --pattern: it takes no files and no option but --dry-run and --journal"},
+       "--undo excludes --pattern: it takes no files and no option but --dry-run, --journal and "
+       "--notify"},
       {{"--no-journal", "--undo"},
-       "--undo excludes --no-journal: it takes no files and no option but --dry-run and --journal"},
-      {{"--undo", "a.jpg"}, "--undo takes no files and no option but --dry-run and --journal"},
+       "--undo excludes --no-journal: it takes no files and no option but --dry-run, --journal and "
+       "--notify"},
+      {{"--undo", "a.jpg"},
+       "--undo takes no files and no option but --dry-run, --journal and --notify"},
       {{"--null", "a"}, "--null needs --files-from"},
       {{"-p", "--undo"},
-       "--undo excludes --pair: it takes no files and no option but --dry-run and --journal"},
+       "--undo excludes --pair: it takes no files and no option but --dry-run, --journal and "
+       "--notify"},
       {{"--at", "x", "--sidecars="},
        "--at excludes --sidecars: it takes no files and no option but --pattern"},
       {{"--into=", "a"}, "--into needs a folder"},
+      {{"--into", "d", "--into-pictures", "a"}, "--into and --into-pictures exclude each other"},
       {{"--copy", "--undo"},
-       "--undo excludes --copy: it takes no files and no option but --dry-run and --journal"},
+       "--undo excludes --copy: it takes no files and no option but --dry-run, --journal and "
+       "--notify"},
   };
   for (const ParseCase& c : cases) {
     EXPECT_EQ(Parsed(c.Args), "refused: " + c.Want) << ::testing::PrintToString(c.Args);
@@ -214,6 +225,11 @@ TEST(ParseCommandLine, TheWindowsBuildRefusesWhatItLacks) {
        "--into is not available in this build (it moves files in their own folders only)"},
       {{"--mkdir", "a"}, "--mkdir is not available in this build (it makes no folders)"},
       {{"--copy", "a"}, "--copy is not available in this build (it makes no copies)"},
+      {{"--into-pictures", "a"},
+       "--into-pictures is not available in this build (it moves files in their own folders "
+       "only)"},
+      {{"--notify", "a"},
+       "--notify is not available in this build (it shows no desktop notifications)"},
   };
   for (const ParseCase& c : refused) {
     EXPECT_EQ(Parsed(c.Args, CommandBuild::Windows), "refused: " + c.Want)
