@@ -180,6 +180,9 @@ reason on standard error, and the next --undo tries it again before the run befo
 Windows build keeps no journal and has no --undo, --into, --into-pictures, --mkdir, --copy or
 --notify.
 
+The file managers' menu entries (Dolphin, Nemo) run the command with --notify, which shows the
+outcome in a desktop notification.
+
 Examples:
   # a phone's import, every photo and video: Live Photos (HEIC and MOV) take one name
   velmora-rename --taken -r --pair ~/Pictures/phone
