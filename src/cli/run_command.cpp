@@ -269,7 +269,9 @@ int RunCommand(const std::vector<std::string>& args, HostServices& host, std::os
     return Usage(err, usage->Problem);
   }
   const CommandOptions& options = std::get<CommandOptions>(parsed);
-  if (!options.Notify) {
+  // --help and --version end the command line where they stand, whatever came before them.
+  const bool runs = options.Mode == CommandMode::Rename || options.Mode == CommandMode::Undo;
+  if (!options.Notify || !runs) {
     return RunMode(options, host, out, err);
   }
   // The streams go where they always go, and keep the lines the notification tells again.
@@ -277,7 +279,10 @@ int RunCommand(const std::vector<std::string>& args, HostServices& host, std::os
   KeptLineBuffer errors(*err.rdbuf(), KeptLineBuffer::Kept::First);
   std::ostream reportStream(&report);
   std::ostream errorStream(&errors);
-  errorStream.flags(err.flags());  // standard error's unitbuf: each insertion written at once
+  // Standard error's unitbuf, each insertion written at once, and its tie, which writes what
+  // standard output holds first.
+  errorStream.flags(err.flags());
+  errorStream.tie(err.tie());
   const int status = RunMode(options, host, reportStream, errorStream);
   reportStream.flush();
   errorStream.flush();

@@ -119,6 +119,16 @@ TEST(VelmoraRenameNotify, ARunThatReportsNothingIsSummedUpByItsError) {
   }
 }
 
+TEST(VelmoraRenameNotify, HelpAndVersionShowNothing) {
+  const NotificationRecorder recorder;
+  for (const char* mode : {"--help", "--version"}) {
+    const CommandResult result = RunRename({"--notify", mode}, {"PATH=" + recorder.Bin()});
+    EXPECT_EQ(result.Status, 0) << mode;
+    EXPECT_NE(result.Out, "") << mode;
+  }
+  EXPECT_TRUE(recorder.Calls().empty());
+}
+
 TEST(VelmoraRenameNotify, WithoutANotificationTheCountJoinsStandardError) {
   TempFolder folder;
   TempFolder empty;
