@@ -66,5 +66,40 @@ TEST(Win32FolderEntries, GroupsMoveTogetherThroughMoveFileA) {
   EXPECT_EQ(testing::ReadWholeFile(folder / "20240105090307.AAE"), "IMG_1.AAE");
 }
 
+// The command's media word, in any case, as the Windows command takes it: pairs listed by
+// FindFirstFileA, named after the file stamps (the Windows command reads no dates taken).
+TEST(Win32FolderEntries, TheMediaWordPairsPicturesAndVideosInAnyCase) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.Valid());
+  const FILETIME stamp = testing::UtcFileTime(2024, 1, 5, 8, 3, 7);
+  for (const char* name : {"IMG_3.heic", "IMG_3.Mov", "IMG_3.AAE", "photo.JPG", "notes.txt"}) {
+    ASSERT_TRUE(testing::WriteWholeFile(folder / name, name));
+    ASSERT_TRUE(testing::SetAllStamps(folder / name, stamp));
+  }
+  BatchSettings settings;
+  settings.Extensions = ExtensionList::Media();
+  settings.Sidecars = {"AAE"};
+  settings.Pair = true;
+  settings.Moves.OnCollision = CollisionChoice::Suffix;
+  VectorBatchList list({folder / "IMG_3.heic", folder / "photo.JPG", folder / "notes.txt"});
+  RegionalFormats formats;
+  SystemLocale locale;
+  NoEraTextService eras;
+  Win32FileServices files;
+  Win32FolderEntries entries;
+
+  const BatchSummary summary =
+      RunRenameBatch(list, settings, BatchServices{files, nullptr, &entries},
+                     NamingContext{formats, locale, eras}, kWindowsPathSyntax);
+
+  EXPECT_EQ(summary.Renamed, 4U);
+  EXPECT_EQ(summary.PassedOver, 1U);
+  for (const char* name : {"20240105090307.heic", "20240105090307.Mov", "20240105090307.AAE",
+                           "20240105090307.JPG", "notes.txt"}) {
+    EXPECT_TRUE(testing::Exists(folder / name)) << name;
+  }
+  EXPECT_EQ(testing::ReadWholeFile(folder / "20240105090307.Mov"), "IMG_3.Mov");
+}
+
 }  // namespace
 }  // namespace velmora::win32
