@@ -86,7 +86,7 @@ class MenuActions : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(installed_) << "cmake --install --component menus failed";
-    ::symlink(VELMORA_RENAME, (recorder_.Bin() + "/velmora-rename").c_str());
+    ASSERT_EQ(::symlink(VELMORA_RENAME, (recorder_.Bin() + "/velmora-rename").c_str()), 0);
     ::mkdir((home_ / ".config").c_str(), 0700);
     ::mkdir((home_ / "Bilder").c_str(), 0700);
     testing::WriteFile(home_ / ".config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
