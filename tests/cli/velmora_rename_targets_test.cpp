@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -336,6 +337,82 @@ TEST_F(AcrossDisks, AFullTargetStopsTheBatchAndLosesNothing) {
   EXPECT_EQ(undo.Status, 0) << undo.Err;
   for (std::uint32_t file = 0; file < 4; ++file) {
     EXPECT_TRUE(ContentOf(sources[file]) == testing::VariedBytes(400 << 10, file + 1));
+  }
+  ::umount2(small.Path().c_str(), MNT_DETACH);
+}
+
+std::uint64_t FreeBlocksOf(const std::string& folder) {
+  struct statvfs info {};
+  return ::statvfs(folder.c_str(), &info) == 0 ? info.f_bfree : 0;
+}
+
+TEST_F(AcrossDisks, ASecondImportIntoALibraryWithLessRoomThanAFileWritesNothing) {
+  TempFolder small;
+  if (!MountSmallFileSystem(small.Path(), std::size_t{1} << 20)) {
+    GTEST_SKIP() << "this process cannot mount a file system of its own: " << std::strerror(errno);
+  }
+  constexpr std::size_t kSize = 300 << 10;  // three fill the library but for less than one
+  struct ImportCase {
+    const char* Name;
+    std::int64_t Apart;  // seconds between the shots
+    std::vector<std::string> Again;
+    std::vector<std::string> Names;
+    std::string Count;
+  };
+  // What the program writes before it looks at a file (a sanitizer's runtime writes some).
+  const std::uint64_t fixedWrites = RunRename({"--version"}).BytesWritten;
+  const std::string name = "20240105090307";
+  const ImportCase cases[] = {
+      {"copies, each its own name",
+       1,
+       {"--copy"},
+       {name + ".jpg", "20240105090308.jpg", "20240105090309.jpg"},
+       "0 copied, 3 kept, 0 passed over"},
+      {"copies of a burst, numbered",
+       0,
+       {"--copy", "--on-collision", "suffix"},
+       {name + "-1.jpg", name + "-2.jpg", name + ".jpg"},
+       "0 copied, 3 kept, 0 passed over"},
+      {"moves of a burst, numbered",
+       0,
+       {"--on-collision", "suffix"},
+       {name + "-1.jpg", name + "-2.jpg", name + ".jpg"},
+       "0 renamed, 3 kept, 0 passed over"},
+  };
+  for (const ImportCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempFolder card{"/dev/shm"};
+    std::vector<std::string> sources;
+    for (std::uint32_t file = 0; file < 3; ++file) {
+      sources.push_back(card / ("IMG_" + std::to_string(file) + ".jpg"));
+      MakeFile(sources.back(), kJan5 + c.Apart * file, testing::VariedBytes(kSize, file + 1));
+    }
+    std::vector<std::string> first = {"--journal", journal,  "--copy",    "--on-collision",
+                                      "suffix",    "--into", small.Path()};
+    first.insert(first.end(), sources.begin(), sources.end());
+    ASSERT_EQ(RunRename(first).Status, 0);
+    ASSERT_LT(FreeBlocksOf(small.Path()) * 4096, kSize);
+    std::vector<std::string> again = {"--journal", journal, "--into", small.Path()};
+    again.insert(again.end(), c.Again.begin(), c.Again.end());
+    again.insert(again.end(), sources.begin(), sources.end());
+    const std::uint64_t freeBefore = FreeBlocksOf(small.Path());
+
+    const CommandResult result = RunRename(again);
+
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(LastLine(result.Out), c.Count);
+    for (const std::string& source : sources) {
+      EXPECT_NE(result.Err.find("kept " + source + ": a duplicate of " + small.Path() + "/"),
+                std::string::npos)
+          << result.Err;
+      EXPECT_TRUE(Exists(source));
+    }
+    EXPECT_EQ(FreeBlocksOf(small.Path()), freeBefore);
+    EXPECT_LT(result.BytesWritten, fixedWrites + kSize / 4) << "the copies were written again";
+    EXPECT_EQ(NamesIn(small.Path()), c.Names);
+    for (const std::string& file : NamesIn(small.Path())) {
+      std::filesystem::remove(small / file);
+    }
   }
   ::umount2(small.Path().c_str(), MNT_DETACH);
 }
