@@ -148,6 +148,33 @@ TEST_F(Targets, ADryRunShowsTheFoldersItWouldFillAndMakesNone) {
   EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{"a.jpg", "b.jpg"}));
 }
 
+TEST_F(Targets, AnImportAgainAfterItsSidecarWasEditedKeepsThePhotoAsADuplicateAndNamesTheSidecar) {
+  for (const char* collision : {"keep", "suffix"}) {
+    SCOPED_TRACE(collision);
+    TempFolder card;
+    TempFolder library;
+    MakeFile(card / "A.jpg", kJan5, "photo");
+    MakeFile(card / "A.xmp", kJan5, "edits");
+    const std::vector<std::string> args = {"--journal", journal,  "--copy",       "--on-collision",
+                                           collision,   "--into", library.Path(), card / "A.jpg"};
+    ASSERT_EQ(RunRename(args).Status, 0);
+    testing::WriteFile(card / "A.xmp", "edits made on the card since");
+
+    const CommandResult again = RunRename(args);
+
+    EXPECT_EQ(again.Status, 0) << again.Err;
+    const std::string copied = library / "20240105090307";
+    EXPECT_EQ(again.Err, "velmora-rename: kept " + card / "A.jpg" + ": a duplicate of " + copied +
+                             ".jpg\nvelmora-rename: kept " + card / "A.xmp" +
+                             ": its file is a duplicate of " + copied +
+                             ".jpg, but it differs from " + copied + ".xmp\n");
+    EXPECT_EQ(LastLine(again.Out), "0 copied, 2 kept, 0 passed over");
+    EXPECT_EQ(NamesIn(library.Path()),
+              (std::vector<std::string>{"20240105090307.jpg", "20240105090307.xmp"}));
+    EXPECT_EQ(ReadFile(copied + ".xmp"), "edits");
+  }
+}
+
 class AcrossDisks : public testing::AcrossFileSystems {
  protected:
   std::vector<std::string> Into(std::vector<std::string> args) const {
