@@ -93,23 +93,39 @@ PackedBatchList Walked(const PackedBatchList& paths, FolderWalker& folders, std:
 
 // The batch list of the command: the FILE arguments, then the paths of each list. Every list is
 // read to its end before any file is looked at, so a list that fails part way renames nothing.
+// A FILE argument that names nothing (a typing error, an option's value taken for a file) stops
+// the run too; a list's entry that names nothing is kept with its reason, as a list made earlier
+// may name a file gone since.
 std::optional<PackedBatchList> CollectPaths(const CommandOptions& options, HostServices& host,
                                             std::ostream& err) {
   PackedBatchList list;
   for (const std::string& file : options.Files) {
+    std::string whyNot;
+    if (host.NamesNothing(file, whyNot)) {
+      Usage(err, "cannot find the file '" + file + "': " + whyNot);
+      return std::nullopt;
+    }
     list.Append(file);
   }
   const char separator = options.NulSeparated ? '\0' : '\n';
   for (const std::string& listFile : options.ListFiles) {
-    PathListReader reader(separator, list);
-    const HostServices::PieceSink piece = [&reader](std::string_view bytes) { reader.Take(bytes); };
+    PathListReader reader(separator, list, host.LongestPath());
+    const HostServices::PieceSink piece = [&reader](std::string_view bytes) {
+      return reader.Take(bytes);
+    };
     std::string whyNot;
     const bool standardInput = listFile == "-";
+    const std::string named =
+        standardInput ? std::string("the list from standard input") : "the list '" + listFile + "'";
     if (!(standardInput ? host.ReadStandardInput(piece, whyNot)
                         : host.ReadWholeFile(listFile, piece, whyNot))) {
-      Usage(err, (standardInput ? std::string("cannot read the list from standard input")
-                                : "cannot read the list '" + listFile + "'") +
-                     ": " + whyNot);
+      Usage(err, "cannot read " + named + ": " + whyNot);
+      return std::nullopt;
+    }
+    if (reader.TooLong() != 0) {
+      Usage(err, (options.NulSeparated ? "entry " : "line ") + std::to_string(reader.TooLong()) +
+                     " of " + named + " is longer than a path can be (at most " +
+                     std::to_string(host.LongestPath()) + " bytes)");
       return std::nullopt;
     }
     reader.End();

@@ -25,7 +25,12 @@ struct ReadResult {
 ReadResult ReadWhole(HostServices& host, const std::string& path) {
   ReadResult result;
   result.Read = host.ReadWholeFile(
-      path, [&result](std::string_view piece) { result.Bytes.append(piece); }, result.WhyNot);
+      path,
+      [&result](std::string_view piece) {
+        result.Bytes.append(piece);
+        return true;
+      },
+      result.WhyNot);
   return result;
 }
 
