@@ -192,7 +192,7 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
     RunRenameBatch(*list, settings, BatchServices{files, photos, &host.FolderNames()}, naming,
                    host.Syntax(), &report);
   } catch (const StampConvertError& error) {
-    stopped = list->Entry(report.Handled()) + ": its " + StampName(error.Stamp()) + " stamp, " +
+    stopped = error.Path() + ": its " + StampName(error.Stamp()) + " stamp, " +
               StampFieldsText(error.Fields()) +
               ", is no valid date and time: " + texts.Encoded(error.Message());
   } catch (const Exception& error) {

@@ -518,6 +518,26 @@ TEST_F(VelmoraRenameFiles, AFileArgumentThatNamesNothingStopsTheRunBeforeAnythin
   EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{"20240105090307.jpg", "lib"}));
 }
 
+TEST(VelmoraRenameStop, AStampOfAnotherFileOfAPairNamesThatFile) {
+  if (!testing::IsTmpfs("/dev/shm")) {
+    GTEST_SKIP() << "no tmpfs at /dev/shm to hold stamps past the year 9999";
+  }
+  TempFolder shm{"/dev/shm"};
+  MakeFile(shm / "far.jpg", kJan5, "jpeg");
+  MakeFile(shm / "far.NEF", kJan5, "raw");
+  ASSERT_TRUE(testing::SetWriteStamp(shm / "far.NEF", 253402300800));  // 10000-01-01 UTC
+
+  const CommandResult result = RunRename({"--pair", "--extensions", "jpg,NEF", shm / "far.jpg"});
+
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Err, "velmora-rename: " + shm / "far.NEF" +
+                            ": its last-write stamp, 10000-01-01 01:00:00, is no valid date and "
+                            "time: " +
+                            kDateError + "\nvelmora-rename: the batch stopped at " +
+                            shm / "far.jpg; nothing was renamed\n");
+  EXPECT_EQ(NamesIn(shm.Path()), (std::vector<std::string>{"far.NEF", "far.jpg"}));
+}
+
 // The program's own texts come out in the character set of the locale it runs under; the C and
 // POSIX locales, which name ASCII, keep them in UTF-8. Paths and names stay the bytes they are.
 struct OwnTextCase {
