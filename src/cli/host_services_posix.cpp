@@ -202,6 +202,8 @@ class PosixHostServices final : public HostServices {
   }
 
  private:
+  // Before files_, which reads dates through it, so that it goes after files_.
+  std::unique_ptr<MediaDateService> photos_;
   // A terminal tool runs batches of thousands: each lock lasts past its file's move, and the
   // descriptors are closed a few dozen at a time.
   PosixFileServices files_{PosixFileServices::LockHold::ThroughMove};
@@ -209,7 +211,6 @@ class PosixHostServices final : public HostServices {
   IcuEraTextService eras_;
   PosixFolderWalker folders_;
   PosixFolderEntries folderNames_;
-  std::unique_ptr<MediaDateService> photos_;
   std::unique_ptr<OwnTextEncoder> encoder_;
 };
 

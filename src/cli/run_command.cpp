@@ -133,6 +133,21 @@ std::optional<PackedBatchList> CollectPaths(const CommandOptions& options, HostS
   return list;
 }
 
+// Lets go of the notices the file services tell the run, whose report they write into, when the
+// run is over: the host outlives it.
+class NoticesTold {
+ public:
+  NoticesTold(HostServices& host, HostServices::Notice notice) : host_(host) {
+    host_.TellNotices(std::move(notice));
+  }
+  ~NoticesTold() { host_.TellNotices(nullptr); }
+  NoticesTold(const NoticesTold&) = delete;
+  NoticesTold& operator=(const NoticesTold&) = delete;
+
+ private:
+  HostServices& host_;
+};
+
 int Rename(const CommandOptions& options, HostServices& host, const NamingContext& naming,
            const OwnTexts& texts, std::ostream& out, std::ostream& err) {
   // What this build cannot do is refused before any file is looked at.
@@ -177,7 +192,7 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
   ReportObserver report(out, err, texts, list->Count(), host.ErrorStreamIsTerminal());
   // What the file services tell beside their answers: a source kept beside its copy on another
   // file system, copies that could not be made durable at the batch's end.
-  host.TellNotices([&](const std::string& text, bool error) {
+  const NoticesTold notices(host, [&](const std::string& text, bool error) {
     report.EndProgress();
     err << kProgram << ": " << text << '\n';
     if (error) {
