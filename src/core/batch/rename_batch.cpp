@@ -357,9 +357,8 @@ void BatchRun::TellShared() {
 void BatchRun::FindListedSidecars(const BatchList& list) {
   // Only an extension of both lists makes an entry that matches the list another's sidecar.
   std::vector<std::string> both;
-  for (const std::string& extension : settings_.Extensions) {
-    if (std::find(settings_.Sidecars.begin(), settings_.Sidecars.end(), extension) !=
-        settings_.Sidecars.end()) {
+  for (const std::string& extension : settings_.Sidecars) {
+    if (settings_.Extensions.Holds(extension)) {
       both.push_back(extension);
     }
   }
