@@ -38,6 +38,7 @@ struct CommandOptions {
   BatchSettings Settings = CommandBatchSettings();
   bool DryRun = false;
   bool Taken = false;              // --taken: name after the date taken, not a file-system stamp
+  bool ExtensionsGiven = false;    // --extensions: the list is not the default of the mode
   bool Recursive = false;          // -r: a folder given joins the batch with the files below it
   std::vector<std::string> Files;  // the FILE arguments, in order
   std::vector<std::string> ListFiles;  // the --files-from lists, in order; "-" is standard input
@@ -45,6 +46,8 @@ struct CommandOptions {
   std::string At;                      // the --at text
   bool NoJournal = false;              // --no-journal: the run records nothing
   std::string Journal;                 // --journal FILE; empty for the host's own journal
+  bool IntoPictures = false;           // --into-pictures: --into the desktop's pictures folder
+  bool Notify = false;                 // --notify: the outcome in a desktop notification too
 };
 
 }  // namespace velmora::cli

@@ -44,6 +44,12 @@ class HostServices {
   // (whyNot names the file and says why).
   virtual std::unique_ptr<JournalFile> OpenJournal(const std::string& file, bool forRename,
                                                    std::string& whyNot) = 0;
+  // The desktop's pictures folder, for --into-pictures; empty, with whyNot, where there is none.
+  virtual std::string PicturesFolder(std::string& whyNot) = 0;
+  // Shows the outcome of a run in a desktop notification, for --notify: summary and body are the
+  // command's texts as written to its streams. False where none could be shown.
+  virtual bool ShowNotification(const std::string& summary, const std::string& body,
+                                bool failed) = 0;
   // Whether standard error is a terminal, where progress can be redrawn in place.
   virtual bool ErrorStreamIsTerminal() const = 0;
   // Which build this is, for the options it lacks.

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "cli/host_services.h"
+#include "platform/desktop/desktop_notification.h"
+#include "platform/desktop/user_folders.h"
 #include "platform/icu/icu_era_text_service.h"
 #include "platform/icu/icu_locale_source.h"
 #include "platform/media/media_date_service.h"
@@ -166,6 +168,13 @@ class PosixHostServices final : public HostServices {
       return nullptr;
     }
     return journal;
+  }
+  std::string PicturesFolder(std::string& whyNot) override {
+    return desktop::PicturesFolder(whyNot);
+  }
+  bool ShowNotification(const std::string& summary, const std::string& body, bool failed) override {
+    // The name and the icon of the desktop program, whose package brings both.
+    return desktop::ShowNotification({"Velmora", "velmora", summary, body, failed});
   }
   bool ErrorStreamIsTerminal() const override { return ::isatty(STDERR_FILENO) == 1; }
   CommandBuild Build() const override { return CommandBuild::Posix; }

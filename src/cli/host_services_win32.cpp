@@ -88,6 +88,13 @@ class Win32HostServices final : public HostServices {
     return nullptr;
   }
 
+  // A Windows command is started from a console, and --into-pictures and --notify are refused.
+  std::string PicturesFolder(std::string& whyNot) override {
+    whyNot = "this build has no pictures folder";
+    return {};
+  }
+  bool ShowNotification(const std::string&, const std::string&, bool) override { return false; }
+
   bool ErrorStreamIsTerminal() const override {
     DWORD mode = 0;
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;

@@ -1,5 +1,6 @@
 #include "cli/option_table.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace velmora::cli {
@@ -18,6 +19,17 @@ std::vector<std::string> SplitAtCommas(std::string_view list) {
     }
     start = comma + 1;
   }
+}
+
+// The word of an --extensions list that stands for every extension the date readers know.
+constexpr std::string_view kMediaWord = "media";
+
+ExtensionList ExtensionsOf(std::string_view list) {
+  std::vector<std::string> items = SplitAtCommas(list);
+  const auto words = std::remove(items.begin(), items.end(), kMediaWord);
+  const bool media = words != items.end();
+  items.erase(words, items.end());
+  return ExtensionList(std::move(items), media);
 }
 
 template <bool CommandOptions::*Field>
@@ -74,7 +86,15 @@ constexpr OptionRow kRows[] = {
                 "without a usable date keeps its name",
         .Excludes = "--created --modified",
         .NotOnWindows = "it has no exiv2 or libavformat",
-        .Store = SetFlag<&CommandOptions::Taken>,
+        .Store =
+            [](CommandOptions& options, const std::string&) {
+              options.Taken = true;
+              // Asking for the date a photo was taken names photos and videos.
+              if (!options.ExtensionsGiven) {
+                options.Settings.Extensions = ExtensionList::Media();
+              }
+              return std::string();
+            },
     },
     {
         .Name = "--pattern",
@@ -89,11 +109,15 @@ constexpr OptionRow kRows[] = {
     {
         .Name = "--extensions",
         .Value = "LIST",
-        .Help = "the extensions to rename, comma-separated, without the dot, case for case "
-                "(default \"bmp,jpg,png\")",
+        .Help = "the extensions to rename, comma-separated, without the dot, case for case; the "
+                "word media stands for every picture and video extension the date readers know, "
+                "in any case: JPG, JPEG, HEIC, HEIF, AVIF, PNG, TIF, TIFF, WEBP, DNG, CR2, CR3, "
+                "NEF, NRW, ARW, RAF, ORF, RW2, PEF, SRW, MOV, MP4, M4V, 3GP, MKV, WEBM, AVI, MTS, "
+                "M2TS (default \"media\" with --taken, else \"bmp,jpg,png\")",
         .Store =
             [](CommandOptions& options, const std::string& value) {
-              options.Settings.Extensions = SplitAtCommas(value);
+              options.Settings.Extensions = ExtensionsOf(value);
+              options.ExtensionsGiven = true;
               return std::string();
             },
     },
@@ -136,6 +160,14 @@ constexpr OptionRow kRows[] = {
               options.Settings.TargetFolder = value;
               return std::string();
             },
+    },
+    {
+        .Name = "--into-pictures",
+        .Help = "put the new names below the desktop's pictures folder, as --into does: the one "
+                "xdg-user-dir PICTURES names (XDG_PICTURES_DIR of user-dirs.dirs), else ~/Pictures",
+        .Excludes = "--into",
+        .NotOnWindows = "it moves files in their own folders only",
+        .Store = SetFlag<&CommandOptions::IntoPictures>,
     },
     {
         .Name = "--mkdir",
@@ -200,7 +232,7 @@ constexpr OptionRow kRows[] = {
                 "cannot be undone, and once every file of the run is back a second --undo takes "
                 "the run before",
         .Mode = CommandMode::Undo,
-        .OnlyWith = "--dry-run --journal",
+        .OnlyWith = "--dry-run --journal --notify",
         .NotOnWindows = kNoJournal,
     },
     {
@@ -228,6 +260,16 @@ constexpr OptionRow kRows[] = {
                 "to folders are not followed (without -r no folder is entered)",
         .NotOnWindows = "it walks no folders yet",
         .Store = SetFlag<&CommandOptions::Recursive>,
+    },
+    {
+        .Name = "--notify",
+        .Help = "also show the outcome in a desktop notification (notify-send), as the file "
+                "managers' menu entries do: the last line of the report and the first line on "
+                "standard error (the first file kept and why, or what stopped the run); where none "
+                "can be shown, that last line goes to standard error too, which the desktop "
+                "session keeps in its log",
+        .NotOnWindows = "it shows no desktop notifications",
+        .Store = SetFlag<&CommandOptions::Notify>,
     },
     {
         .Name = "--at",

@@ -177,11 +177,15 @@ Each move is in the journal before it is made, $XDG_STATE_HOME/velmora/journal b
 half way too; --dry-run records nothing. An undo shows each file it moves back as "NEW -> OLD"
 and each copy it removes; a file whose old name is taken since stays where it is, with the
 reason on standard error, and the next --undo tries it again before the run before it. The
-Windows build keeps no journal and has no --undo, --into, --mkdir or --copy.
+Windows build keeps no journal and has no --undo, --into, --into-pictures, --mkdir, --copy or
+--notify.
+
+The file managers' menu entries (Dolphin, Nemo) run the command with --notify, which shows the
+outcome in a desktop notification.
 
 Examples:
-  # a phone's import: Live Photos (HEIC and MOV) take one name, AAE edits follow
-  velmora-rename --taken -r --pair --extensions HEIC,JPG,MOV,MP4 ~/Pictures/phone
+  # a phone's import, every photo and video: Live Photos (HEIC and MOV) take one name
+  velmora-rename --taken -r --pair ~/Pictures/phone
   # a card sorted into a library on another disk, by year and month, the card kept as it is
   velmora-rename --taken -r --pair --copy --mkdir --on-collision suffix \
       --extensions JPG,NEF,MP4 --into ~/Pictures/library \

@@ -1,10 +1,13 @@
 #include "cli/run_command.h"
 
 #include <optional>
+#include <ostream>
+#include <string>
 #include <variant>
 
 #include "cli/dry_run_file_services.h"
 #include "cli/journal_commands.h"
+#include "cli/kept_line_buffer.h"
 #include "cli/local_date_time_text.h"
 #include "cli/own_texts.h"
 #include "cli/parse_command_line.h"
@@ -160,9 +163,17 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
     return Usage(err, "--recursive is not available in this build");
   }
   BatchSettings settings = options.Settings;
+  if (options.IntoPictures) {
+    std::string whyNot;
+    settings.TargetFolder = host.PicturesFolder(whyNot);
+    if (settings.TargetFolder.empty()) {
+      return Usage(err, "--into-pictures finds no pictures folder: " + whyNot);
+    }
+  }
   if (!settings.TargetFolder.empty()) {
     if (host.Files().KindOf(settings.TargetFolder) != PathKind::Folder) {
-      return Usage(err, "--into wants an existing folder, not '" + settings.TargetFolder + "'");
+      return Usage(err, std::string(options.IntoPictures ? "--into-pictures" : "--into") +
+                            " wants an existing folder, not '" + settings.TargetFolder + "'");
     }
     // A folder part, as the batch joins it with each new name.
     if (host.Syntax().FolderDelimiters.find(settings.TargetFolder.back()) == std::string::npos) {
@@ -232,15 +243,8 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
   return status;
 }
 
-}  // namespace
-
-int RunCommand(const std::vector<std::string>& args, HostServices& host, std::ostream& out,
-               std::ostream& err) {
-  const std::variant<CommandOptions, UsageError> parsed = ParseCommandLine(args, host.Build());
-  if (const UsageError* usage = std::get_if<UsageError>(&parsed)) {
-    return Usage(err, usage->Problem);
-  }
-  const CommandOptions& options = std::get<CommandOptions>(parsed);
+int RunMode(const CommandOptions& options, HostServices& host, std::ostream& out,
+            std::ostream& err) {
   switch (options.Mode) {
     case CommandMode::Help:
       out << HelpText();
@@ -263,6 +267,58 @@ int RunCommand(const std::vector<std::string>& args, HostServices& host, std::os
     return FormatAt(options, naming, texts, out, err);
   }
   return Rename(options, host, naming, texts, out, err);
+}
+
+// The outcome of a run again, in a desktop notification: the last line of its report (the count,
+// or what an undo did) and the first line it wrote to standard error, the first file kept and
+// why, or what stopped it. A run that reported nothing has its first error as its summary.
+void NotifyOutcome(HostServices& host, const std::string& lastReported,
+                   const std::string& firstError, int status, std::ostream& err) {
+  const std::string prefix = std::string(kProgram) + ": ";
+  const std::string error = firstError.compare(0, prefix.size(), prefix) == 0
+                                ? firstError.substr(prefix.size())
+                                : firstError;
+  const bool reported = !lastReported.empty();
+  std::string summary = reported ? lastReported : error;
+  if (summary.empty()) {
+    summary = std::string(kProgram) + " ended with status " + std::to_string(status);
+  }
+  if (!host.ShowNotification(summary, reported ? error : std::string(), status != kExitDone) &&
+      reported) {
+    // Where no notification can be shown, the desktop session's log holds standard error: the
+    // report's last line joins the errors there.
+    err << prefix << summary << '\n';
+  }
+}
+
+}  // namespace
+
+int RunCommand(const std::vector<std::string>& args, HostServices& host, std::ostream& out,
+               std::ostream& err) {
+  const std::variant<CommandOptions, UsageError> parsed = ParseCommandLine(args, host.Build());
+  if (const UsageError* usage = std::get_if<UsageError>(&parsed)) {
+    return Usage(err, usage->Problem);
+  }
+  const CommandOptions& options = std::get<CommandOptions>(parsed);
+  // --help and --version end the command line where they stand, whatever came before them.
+  const bool runs = options.Mode == CommandMode::Rename || options.Mode == CommandMode::Undo;
+  if (!options.Notify || !runs) {
+    return RunMode(options, host, out, err);
+  }
+  // The streams go where they always go, and keep the lines the notification tells again.
+  KeptLineBuffer report(*out.rdbuf(), KeptLineBuffer::Kept::Last);
+  KeptLineBuffer errors(*err.rdbuf(), KeptLineBuffer::Kept::First);
+  std::ostream reportStream(&report);
+  std::ostream errorStream(&errors);
+  // Standard error's unitbuf, each insertion written at once, and its tie, which writes what
+  // standard output holds first.
+  errorStream.flags(err.flags());
+  errorStream.tie(err.tie());
+  const int status = RunMode(options, host, reportStream, errorStream);
+  reportStream.flush();
+  errorStream.flush();
+  NotifyOutcome(host, report.Line(), errors.Line(), status, err);
+  return status;
 }
 
 }  // namespace velmora::cli

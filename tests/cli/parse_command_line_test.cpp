@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/option_table.h"
+#include "core/batch/media_kind.h"
 
 // The parser and --help against the rows of the option table. The parser is a plain function of
 // the arguments and the build, so the Windows build's refusals are checked here on every build.
@@ -40,7 +41,8 @@ std::string Summary(const CommandOptions& options) {
     text += " created";
   }
   if (settings.Extensions != kDefaults.Settings.Extensions) {
-    text += " extensions=" + Joined(settings.Extensions, ",");
+    text += " extensions=" + Joined(settings.Extensions.Items(), ",") +
+            (settings.Extensions.HoldsMedia() ? "+media" : "");
   }
   if (settings.Moves.OnCollision != kDefaults.Settings.Moves.OnCollision) {
     text += " suffix";
@@ -56,11 +58,15 @@ std::string Summary(const CommandOptions& options) {
   }
   text += settings.Moves.MakeFolders ? " mkdir" : "";
   text += settings.Moves.Copy ? " copy" : "";
-  for (const auto& [set, word] : {std::pair{options.DryRun, " dry-run"},
-                                  {options.Taken, " taken"},
-                                  {options.Recursive, " recursive"},
-                                  {options.NulSeparated, " null"},
-                                  {options.NoJournal, " no-journal"}}) {
+  for (const auto& [set, word] : {
+           std::pair{options.DryRun, " dry-run"},
+           {options.Taken, " taken"},
+           {options.Recursive, " recursive"},
+           {options.NulSeparated, " null"},
+           {options.NoJournal, " no-journal"},
+           {options.IntoPictures, " into-pictures"},
+           {options.Notify, " notify"},
+       }) {
     text += set ? word : "";
   }
   if (!options.Journal.empty()) {
@@ -104,6 +110,16 @@ TEST(ParseCommandLine, TakesEachOptionAsWritten) {
       {{"--modified", "a.jpg"}, "rename file=a.jpg"},
       {{"--extensions", "jpg,,JPG", "a"}, "rename extensions=jpg,,JPG file=a"},
       {{"--extensions=", "a"}, "rename extensions= file=a"},
+      // The media word, alone or beside other items; its members are found in any case.
+      {{"--extensions", "media", "a"}, "rename extensions=+media file=a"},
+      {{"--extensions=media,txt,media", "a"}, "rename extensions=txt+media file=a"},
+      {{"--extensions=MEDIA", "a"}, "rename extensions=MEDIA file=a"},
+      // With --taken the list is media unless it is given, before or after.
+      {{"--taken", "a"}, "rename extensions=+media taken file=a"},
+      {{"--taken", "--extensions", "jpg", "a"}, "rename extensions=jpg taken file=a"},
+      {{"--extensions", "bmp,jpg,png", "--taken", "a"}, "rename taken file=a"},
+      {{"--into-pictures", "--mkdir", "a"}, "rename mkdir into-pictures file=a"},
+      {{"--notify", "a"}, "rename notify file=a"},
       {{"--on-collision", "suffix", "a"}, "rename suffix file=a"},
       {{"--on-collision=suffix", "--on-collision", "keep", "a"}, "rename file=a"},
       {{"--sidecars", "xmp,,XMP", "a"}, "rename sidecars=xmp,,XMP file=a"},
@@ -112,7 +128,8 @@ TEST(ParseCommandLine, TakesEachOptionAsWritten) {
       {{"-p", "--pair", "a"}, "rename pair file=a"},
       {{"--into", "lib", "--mkdir", "--copy", "a"}, "rename into=lib mkdir copy file=a"},
       {{"--into=/x/", "a"}, "rename into=/x/ file=a"},
-      {{"--dry-run", "--taken", "-r", "a"}, "rename dry-run taken recursive file=a"},
+      {{"--dry-run", "--taken", "-r", "a"},
+       "rename extensions=+media dry-run taken recursive file=a"},
       {{"--recursive", "a"}, "rename recursive file=a"},
       {{"--journal", "j", "a"}, "rename journal=j file=a"},
       {{"--no-journal", "a"}, "rename no-journal file=a"},
@@ -122,6 +139,7 @@ TEST(ParseCommandLine, TakesEachOptionAsWritten) {
       {{"-", "--", "--dry-run", "-r", "--"}, "rename file=- file=--dry-run file=-r file=--"},
       {{"--undo"}, "undo"},
       {{"--dry-run", "--journal=j", "--undo"}, "undo dry-run journal=j"},
+      {{"--notify", "--undo"}, "undo notify"},
       {{"--at", "2024-01-05 09:03:07"}, "format at=2024-01-05 09:03:07"},
       {{"--pattern", "ss", "--at=x", "--at", "y"}, "format pattern=ss at=y"},
       {{"--at="}, "format at="},
@@ -168,18 +186,24 @@ TEST(ParseCommandLine, RefusesWithTheRuleThatIsBroken) {
       {{"--at", "x", "--undo"},
        "--at excludes --undo: it takes no files and no option but --pattern"},
       {{"--undo", "--pattern", "p"},
-       "--undo excludes --pattern: it takes no files and no option but --dry-run and --journal"},
+       "--undo excludes --pattern: it takes no files and no option but --dry-run, --journal and "
+       "--notify"},
       {{"--no-journal", "--undo"},
-       "--undo excludes --no-journal: it takes no files and no option but --dry-run and --journal"},
-      {{"--undo", "a.jpg"}, "--undo takes no files and no option but --dry-run and --journal"},
+       "--undo excludes --no-journal: it takes no files and no option but --dry-run, --journal and "
+       "--notify"},
+      {{"--undo", "a.jpg"},
+       "--undo takes no files and no option but --dry-run, --journal and --notify"},
       {{"--null", "a"}, "--null needs --files-from"},
       {{"-p", "--undo"},
-       "--undo excludes --pair: it takes no files and no option but --dry-run and --journal"},
+       "--undo excludes --pair: it takes no files and no option but --dry-run, --journal and "
+       "--notify"},
       {{"--at", "x", "--sidecars="},
        "--at excludes --sidecars: it takes no files and no option but --pattern"},
       {{"--into=", "a"}, "--into needs a folder"},
+      {{"--into", "d", "--into-pictures", "a"}, "--into and --into-pictures exclude each other"},
       {{"--copy", "--undo"},
-       "--undo excludes --copy: it takes no files and no option but --dry-run and --journal"},
+       "--undo excludes --copy: it takes no files and no option but --dry-run, --journal and "
+       "--notify"},
   };
   for (const ParseCase& c : cases) {
     EXPECT_EQ(Parsed(c.Args), "refused: " + c.Want) << ::testing::PrintToString(c.Args);
@@ -201,6 +225,11 @@ TEST(ParseCommandLine, TheWindowsBuildRefusesWhatItLacks) {
        "--into is not available in this build (it moves files in their own folders only)"},
       {{"--mkdir", "a"}, "--mkdir is not available in this build (it makes no folders)"},
       {{"--copy", "a"}, "--copy is not available in this build (it makes no copies)"},
+      {{"--into-pictures", "a"},
+       "--into-pictures is not available in this build (it moves files in their own folders "
+       "only)"},
+      {{"--notify", "a"},
+       "--notify is not available in this build (it shows no desktop notifications)"},
   };
   for (const ParseCase& c : refused) {
     EXPECT_EQ(Parsed(c.Args, CommandBuild::Windows), "refused: " + c.Want)
@@ -210,6 +239,9 @@ TEST(ParseCommandLine, TheWindowsBuildRefusesWhatItLacks) {
   const std::vector<std::string> same[] = {
       {"--no-journal", "--on-collision", "suffix", "a"},
       {"--pair", "--sidecars", "xmp", "a"},
+      // The Windows command keeps its own default list, and takes the media word as Linux does.
+      {"a"},
+      {"--extensions", "media,bmp", "a"},
       {"--taken", "--help"},
       {"--", "--taken", "-r"},
       {"--created", "--modified", "a"},
@@ -285,6 +317,26 @@ TEST(OptionTable, TheHelpWrapsEachRowsTextInOneColumn) {
   }
   ASSERT_LT(at, lines.size());
   EXPECT_EQ(lines[at], "");  // the fixed paragraphs go on after one blank line
+}
+
+// --help names the media word and, as whole words, every extension it stands for (the wrap test
+// above holds the row's text to the help).
+TEST(OptionTable, TheHelpNamesEveryExtensionOfTheMediaWord) {
+  const OptionRow* extensions = nullptr;
+  for (const OptionRow& row : OptionTable()) {
+    if (row.Name == "--extensions") {
+      extensions = &row;
+    }
+  }
+  ASSERT_NE(extensions, nullptr);
+  const std::string help = " " + std::string(extensions->Help) + " ";
+  EXPECT_NE(help.find(" media "), std::string::npos) << help;
+  for (const std::string_view member : MediaExtensions()) {
+    const std::string word = std::string(member);
+    EXPECT_TRUE(help.find(" " + word + ",") != std::string::npos ||
+                help.find(" " + word + " ") != std::string::npos)
+        << word;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/batch/extension_list.h"
 #include "core/batch/folder_entries.h"
 
 namespace velmora {
@@ -31,14 +32,14 @@ struct FileGroup {
 
 // What finds the companions of an entry.
 struct CompanionRules {
-  CompanionRules(const std::vector<std::string>& extensions,
-                 const std::vector<std::string>& sidecars, bool pair);
+  CompanionRules(const ExtensionList& extensions, const std::vector<std::string>& sidecars,
+                 bool pair);
 
-  const std::vector<std::string>& Extensions;  // the list's, without the dot
-  const std::vector<std::string>& Sidecars;    // without the dot; empty for none
+  const ExtensionList& Extensions;           // the list's
+  const std::vector<std::string>& Sidecars;  // without the dot; empty for none
   const bool Pair;
   // The extensions a companion can have: the sidecars', and with pairs the list's.
-  std::vector<std::string> Companions;
+  ExtensionList Companions;
 };
 
 // The files that went with a group other than their own entry's, by path: for each, the entry

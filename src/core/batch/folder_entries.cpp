@@ -4,18 +4,16 @@
 
 namespace velmora {
 
-bool ListedFolderEntries::HasOneOf(std::string_view name,
-                                   const std::vector<std::string>& extensions) {
+bool ListedFolderEntries::HasOneOf(std::string_view name, const ExtensionList& extensions) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) {
     return false;
   }
-  const std::string_view extension = name.substr(dot + 1);
-  return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
+  return extensions.Holds(name.substr(dot + 1));
 }
 
 void ListedFolderEntries::NamesBeginningWith(std::string_view folder, std::string_view prefix,
-                                             const std::vector<std::string>& extensions,
+                                             const ExtensionList& extensions,
                                              std::vector<std::string>& names) {
   const std::vector<std::string>& all = ListingOf(folder, extensions);
   auto name = std::lower_bound(all.begin(), all.end(), prefix,
@@ -26,12 +24,12 @@ void ListedFolderEntries::NamesBeginningWith(std::string_view folder, std::strin
 }
 
 void ListedFolderEntries::ReadBeforeMovesInto(std::string_view folder,
-                                              const std::vector<std::string>& extensions) {
+                                              const ExtensionList& extensions) {
   ListingOf(folder, extensions);
 }
 
-const std::vector<std::string>& ListedFolderEntries::ListingOf(
-    std::string_view folder, const std::vector<std::string>& extensions) {
+const std::vector<std::string>& ListedFolderEntries::ListingOf(std::string_view folder,
+                                                               const ExtensionList& extensions) {
   if (lastFolder_ != nullptr && *lastFolder_ == folder) {
     return *lastListing_;
   }

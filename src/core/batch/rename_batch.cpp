@@ -34,6 +34,11 @@ bool MatchesAnExtension(std::string_view extensionPart,
   return false;
 }
 
+bool MatchesAnExtension(std::string_view extensionPart, const ExtensionList& extensions) {
+  return !extensionPart.empty() && extensionPart.front() == '.' &&
+         extensions.Holds(extensionPart.substr(1));
+}
+
 // The entries whose date taken the batch reads: those with an extension of the list, when it
 // reads dates at all. Only constant settings are looked at, so services may ask from any thread.
 class EntryDates final : public DatesWanted {
@@ -45,7 +50,7 @@ class EntryDates final : public DatesWanted {
   }
 
  private:
-  const std::vector<std::string>& extensions_;
+  const ExtensionList& extensions_;
   const PathSyntax syntax_;
   const SystemLocale& locale_;
 };
@@ -352,9 +357,8 @@ void BatchRun::TellShared() {
 void BatchRun::FindListedSidecars(const BatchList& list) {
   // Only an extension of both lists makes an entry that matches the list another's sidecar.
   std::vector<std::string> both;
-  for (const std::string& extension : settings_.Extensions) {
-    if (std::find(settings_.Sidecars.begin(), settings_.Sidecars.end(), extension) !=
-        settings_.Sidecars.end()) {
+  for (const std::string& extension : settings_.Sidecars) {
+    if (settings_.Extensions.Holds(extension)) {
       both.push_back(extension);
     }
   }

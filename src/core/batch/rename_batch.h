@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/batch/batch_list.h"
+#include "core/batch/extension_list.h"
 #include "core/batch/file_services.h"
 #include "core/batch/folder_entries.h"
 #include "core/batch/group_move.h"
@@ -20,7 +21,7 @@ namespace velmora {
 struct BatchSettings {
   std::string Pattern = "yyyymmddhhnnss";
   StampChoice Stamp = StampChoice::LastWrite;
-  std::vector<std::string> Extensions = {"bmp", "jpg", "png"};  // without the dot, case for case
+  ExtensionList Extensions = {"bmp", "jpg", "png"};  // without the dot, case for case
   // The extensions of the files that follow the file of their stem to its new name (without the
   // dot, case for case): STEM.S and STEM.EXT.S go with STEM.EXT. None for the window.
   std::vector<std::string> Sidecars;

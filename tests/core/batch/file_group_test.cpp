@@ -19,7 +19,7 @@ class ListedNames final : public FolderEntries {
     std::sort(names_.begin(), names_.end());
   }
   void NamesBeginningWith(std::string_view folder, std::string_view prefix,
-                          const std::vector<std::string>& extensions,
+                          const ExtensionList& extensions,
                           std::vector<std::string>& names) override {
     EXPECT_EQ(folder, "/f/");
     for (const std::string& name : names_) {
@@ -29,13 +29,13 @@ class ListedNames final : public FolderEntries {
       }
     }
   }
-  void ReadBeforeMovesInto(std::string_view, const std::vector<std::string>&) override {}
+  void ReadBeforeMovesInto(std::string_view, const ExtensionList&) override {}
 
  private:
   std::vector<std::string> names_;
 };
 
-const std::vector<std::string> kExtensions = {"jpg", "JPG", "HEIC", "MOV", "NEF", "cr2"};
+const ExtensionList kExtensions = {"jpg", "JPG", "HEIC", "MOV", "NEF", "cr2"};
 const std::vector<std::string> kSidecars = {"xmp", "XMP", "aae", "AAE", "thm", "THM"};
 
 struct CompanionCase {
@@ -46,6 +46,7 @@ struct CompanionCase {
   bool Pair;
   std::vector<std::string> Members;   // after the entry's
   std::vector<std::string> Sidecars;  // their suffixes, in byte order
+  bool Media = false;                 // the list is the media word, not kExtensions
 };
 
 const CompanionCase kCases[] = {
@@ -83,6 +84,30 @@ const CompanionCase kCases[] = {
      {},
      {}},
     {"an empty stem", {".xmp", "x.xmp"}, "", ".jpg", false, {}, {".xmp"}},
+    {"a Live Photo of the media word, its files in any case",
+     {"IMG_1.mov", "IMG_1.AAE", "IMG_1.Heic.xmp", "IMG_1.txt", "IMG_1.media"},
+     "IMG_1",
+     ".Heic",
+     true,
+     {".mov"},
+     {".AAE", ".Heic.xmp"},
+     true},
+    {"the media word's sidecars without pairs",
+     {"IMG_1.MP4", "IMG_1.xmp"},
+     "IMG_1",
+     ".jpeg",
+     false,
+     {},
+     {".xmp"},
+     true},
+    {"the media word pairs nothing else",
+     {"a.bmp", "a.gif", "a.JPG.txt"},
+     "a",
+     ".JPG",
+     true,
+     {},
+     {},
+     true},
 };
 
 TEST(FindCompanions, Cases) {
@@ -93,7 +118,9 @@ TEST(FindCompanions, Cases) {
     ListedNames entries(names);
     FileGroup group{"/f/", c.Stem, {c.Extension}, {}};
 
-    FindCompanions(group, CompanionRules(kExtensions, kSidecars, c.Pair), entries, {});
+    const ExtensionList media = ExtensionList::Media();
+    FindCompanions(group, CompanionRules(c.Media ? media : kExtensions, kSidecars, c.Pair), entries,
+                   {});
 
     std::vector<std::string> members = {c.Extension};
     members.insert(members.end(), c.Members.begin(), c.Members.end());
