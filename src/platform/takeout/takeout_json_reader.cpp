@@ -1,0 +1,75 @@
+#include "platform/takeout/takeout_json_reader.h"
+
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix/file_to_read.h"
+#include "platform/posix/system_error_text.h"
+#include "platform/takeout/takeout_json.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr char kTooLarge[] = "larger than the 1 MiB a Takeout JSON takes";
+static_assert(TakeoutJsonReader::kLargestJson == std::uint64_t{1} << 20, "kTooLarge names it");
+
+// The C library reads the zone first, so that the cache reads the one it reads.
+posix::LocalTimeCache ZoneAsTheLibraryReadsIt() {
+  ::tzset();
+  return posix::LocalTimeCache();
+}
+
+}  // namespace
+
+TakeoutJsonReader::TakeoutJsonReader() : localTime_(ZoneAsTheLibraryReadsIt()) {}
+
+std::optional<LocalStampFields> TakeoutJsonReader::TakenAt(const std::string& path,
+                                                           std::string& whyNot) {
+  const posix::UniqueDescriptor file = posix::OpenRegularFileToRead(path, whyNot);
+  if (file.Get() < 0) {
+    return std::nullopt;
+  }
+  struct stat info {};
+  if (::fstat(file.Get(), &info) != 0) {
+    whyNot = posix::SystemErrorText(errno);
+    return std::nullopt;
+  }
+  if (static_cast<std::uint64_t>(info.st_size) > kLargestJson) {
+    whyNot = kTooLarge;
+    return std::nullopt;
+  }
+  // One byte more than the limit: a file that grew since its fstat is still told too large.
+  text_.resize(static_cast<std::size_t>(kLargestJson) + 1);
+  std::size_t got = 0;
+  while (got < text_.size()) {
+    const ssize_t read =
+        ::pread(file.Get(), text_.data() + got, text_.size() - got, static_cast<off_t>(got));
+    if (read < 0 && errno == EINTR) {
+      continue;
+    }
+    if (read < 0) {
+      whyNot = posix::SystemErrorText(errno);
+      return std::nullopt;
+    }
+    if (read == 0) {
+      break;
+    }
+    got += static_cast<std::size_t>(read);
+  }
+  if (got > kLargestJson) {
+    whyNot = kTooLarge;
+    return std::nullopt;
+  }
+  const takeout::TakeoutTime time = takeout::ReadTakeoutTime(std::string_view(text_.data(), got));
+  if (!time.Seconds) {
+    whyNot = time.WhyNot;
+    return std::nullopt;
+  }
+  return localTime_.LocalStampOf(*time.Seconds, 0);
+}
+
+}  // namespace velmora
