@@ -66,21 +66,7 @@ bool LoadLibav(const char* library, LibavCalls& calls, std::string& whyNot) {
 }  // namespace detail
 
 const LibavCalls* Libav(std::string& whyNot) {
-  struct Loaded {
-    LibavCalls Calls;
-    std::string WhyNot;
-    bool Ok = false;
-  };
-  static const Loaded loaded = [] {
-    Loaded result;
-    result.Ok = detail::LoadLibav(detail::LibavformatSoname(), result.Calls, result.WhyNot);
-    return result;
-  }();
-  if (!loaded.Ok) {
-    whyNot = loaded.WhyNot;
-    return nullptr;
-  }
-  return &loaded.Calls;
+  return posix::LoadOnce<LibavCalls, detail::LoadLibav, detail::LibavformatSoname>(whyNot);
 }
 
 }  // namespace velmora::ffmpeg

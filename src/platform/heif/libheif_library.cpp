@@ -59,21 +59,7 @@ bool LoadLibheif(const char* library, HeifCalls& calls, std::string& whyNot) {
 }  // namespace detail
 
 const HeifCalls* Libheif(std::string& whyNot) {
-  struct Loaded {
-    HeifCalls Calls;
-    std::string WhyNot;
-    bool Ok = false;
-  };
-  static const Loaded loaded = [] {
-    Loaded result;
-    result.Ok = detail::LoadLibheif(detail::LibheifSoname(), result.Calls, result.WhyNot);
-    return result;
-  }();
-  if (!loaded.Ok) {
-    whyNot = loaded.WhyNot;
-    return nullptr;
-  }
-  return &loaded.Calls;
+  return posix::LoadOnce<HeifCalls, detail::LoadLibheif, detail::LibheifSoname>(whyNot);
 }
 
 }  // namespace velmora::heif

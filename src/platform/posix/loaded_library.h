@@ -36,4 +36,26 @@ bool Resolve(void* library, const char* name, Call& call, std::string_view what,
   return true;
 }
 
+// The calls of a library that Load fills from the library named by Soname, loaded the first time
+// any thread asks and kept for the life of the process; null when it cannot be loaded, whyNot
+// then saying why, the same each time.
+template <typename Calls, bool (*Load)(const char*, Calls&, std::string&), const char* (*Soname)()>
+const Calls* LoadOnce(std::string& whyNot) {
+  struct Loaded {
+    Calls Table;
+    std::string WhyNot;
+    bool Ok = false;
+  };
+  static const Loaded loaded = [] {
+    Loaded result;
+    result.Ok = Load(Soname(), result.Table, result.WhyNot);
+    return result;
+  }();
+  if (!loaded.Ok) {
+    whyNot = loaded.WhyNot;
+    return nullptr;
+  }
+  return &loaded.Table;
+}
+
 }  // namespace velmora::posix

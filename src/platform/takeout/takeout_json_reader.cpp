@@ -17,15 +17,7 @@ namespace {
 constexpr char kTooLarge[] = "larger than the 1 MiB a Takeout JSON takes";
 static_assert(TakeoutJsonReader::kLargestJson == std::uint64_t{1} << 20, "kTooLarge names it");
 
-// The C library reads the zone first, so that the cache reads the one it reads.
-posix::LocalTimeCache ZoneAsTheLibraryReadsIt() {
-  ::tzset();
-  return posix::LocalTimeCache();
-}
-
 }  // namespace
-
-TakeoutJsonReader::TakeoutJsonReader() : localTime_(ZoneAsTheLibraryReadsIt()) {}
 
 std::optional<LocalStampFields> TakeoutJsonReader::TakenAt(const std::string& path,
                                                            std::string& whyNot) {
@@ -46,8 +38,8 @@ std::optional<LocalStampFields> TakeoutJsonReader::TakenAt(const std::string& pa
   text_.resize(static_cast<std::size_t>(kLargestJson) + 1);
   std::size_t got = 0;
   while (got < text_.size()) {
-    const ssize_t read =
-        ::pread(file.Get(), text_.data() + got, text_.size() - got, static_cast<off_t>(got));
+    const std::size_t wanted = text_.size() - got;
+    const ssize_t read = ::pread(file.Get(), text_.data() + got, wanted, static_cast<off_t>(got));
     if (read < 0 && errno == EINTR) {
       continue;
     }
@@ -55,10 +47,11 @@ std::optional<LocalStampFields> TakeoutJsonReader::TakenAt(const std::string& pa
       whyNot = posix::SystemErrorText(errno);
       return std::nullopt;
     }
-    if (read == 0) {
+    got += static_cast<std::size_t>(read);
+    // A regular file reads short only at its end: one read takes a JSON whole.
+    if (static_cast<std::size_t>(read) < wanted) {
       break;
     }
-    got += static_cast<std::size_t>(read);
   }
   if (got > kLargestJson) {
     whyNot = kTooLarge;
@@ -69,7 +62,12 @@ std::optional<LocalStampFields> TakeoutJsonReader::TakenAt(const std::string& pa
     whyNot = time.WhyNot;
     return std::nullopt;
   }
-  return localTime_.LocalStampOf(*time.Seconds, 0);
+  if (!localTime_) {
+    // The C library reads the zone first, so that the cache reads the one it reads.
+    ::tzset();
+    localTime_.emplace();
+  }
+  return localTime_->LocalStampOf(*time.Seconds, 0);
 }
 
 }  // namespace velmora

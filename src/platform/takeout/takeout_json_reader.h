@@ -20,13 +20,12 @@ class TakeoutJsonReader final : public TakeoutDateService {
   // A Takeout JSON holds some kilobytes: a title, a description, the people in the photo.
   static constexpr std::uint64_t kLargestJson = std::uint64_t{1} << 20;
 
-  // Reads the time zone (TZ, else /etc/localtime) once.
-  TakeoutJsonReader();
-
   std::optional<LocalStampFields> TakenAt(const std::string& path, std::string& whyNot) override;
 
  private:
-  posix::LocalTimeCache localTime_;
+  // The time zone (TZ, else /etc/localtime), read at the first JSON: a batch of photos whose
+  // metadata holds their dates reads none.
+  std::optional<posix::LocalTimeCache> localTime_;
   std::string text_;  // of the JSON at hand, its storage kept from file to file
 };
 
