@@ -22,7 +22,7 @@ struct HeifCalls {
 };
 
 // libheif is loaded the first time a file needs it, not when the command starts: linked, it and
-// the codecs it links (x265, libde265, libaom, dav1d) made every start of the command some 5 ms
+// the codecs it links (x265, libde265, libaom, dav1d) made every start of the command 5 to 8 ms
 // of processor time slower, also where no HEIF file is ever met. The library is the one of the
 // major version the headers are of, and stays loaded for the life of the process. Null when it
 // cannot be loaded; whyNot then says why, the same each time. Safe to call from any thread.

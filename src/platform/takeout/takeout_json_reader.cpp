@@ -1,6 +1,5 @@
 #include "platform/takeout/takeout_json_reader.h"
 
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -25,16 +24,7 @@ std::optional<LocalStampFields> TakeoutJsonReader::TakenAt(const std::string& pa
   if (file.Get() < 0) {
     return std::nullopt;
   }
-  struct stat info {};
-  if (::fstat(file.Get(), &info) != 0) {
-    whyNot = posix::SystemErrorText(errno);
-    return std::nullopt;
-  }
-  if (static_cast<std::uint64_t>(info.st_size) > kLargestJson) {
-    whyNot = kTooLarge;
-    return std::nullopt;
-  }
-  // One byte more than the limit: a file that grew since its fstat is still told too large.
+  // One byte more than the limit tells a larger file, whatever its size, after that many.
   text_.resize(static_cast<std::size_t>(kLargestJson) + 1);
   std::size_t got = 0;
   while (got < text_.size()) {
