@@ -187,6 +187,8 @@ Examples:
       --extensions JPG,NEF,MP4 --into ~/Pictures/library \
       --pattern 'yyyy"/"mm"/"yyyymmdd_hhnnss' /media/card/DCIM
   velmora-rename --dry-run --taken --extensions JPG --pattern "yyyy-mm-dd hh.nn.ss.zzz" A.JPG
+  # a Google Takeout export, its JSONs following their photos, a camera an hour behind
+  velmora-rename --taken -r --shift +1:00 --extensions jpg,JPG,heic,HEIC,mp4,MP4 ~/Takeout
   velmora-rename --on-collision suffix ~/Pictures/burst/*.jpg
   velmora-rename --undo
 
