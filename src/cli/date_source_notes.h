@@ -19,6 +19,10 @@ class DateSourceNotes final : public BatchObserver {
     report_.Kept(path, reason);
   }
   void PassedOver(const std::string& path) override { report_.PassedOver(path); }
+  void SidecarTakenBefore(const std::string& path, const std::string& sidecar,
+                          const std::string& takenBy) override {
+    report_.SidecarTakenBefore(path, sidecar, takenBy);
+  }
   void EntryHandled() override { report_.EntryHandled(); }
 
  private:

@@ -91,8 +91,10 @@ TEST_F(VelmoraRenameSources, ATakeoutExportIsNamedByTheJsonOfEachPhotoWhichFollo
   }
   // Files with no JSON of their own: an edited copy takes its original's, a Motion Photo's
   // video its picture's (these are no videos: only their metadata's reason shows it).
-  MakeJpeg(folder / "Photo_0001-edited.jpg", kNoDate);
-  MakeJpeg(folder / "Photo_0002-bearbeitet.jpg", kNoDate);
+  // An edit has other bytes than its original (else it is a duplicate of it).
+  const testing::Metadata edited = {{"Exif.Image.Software", "Editor"}};
+  MakeJpeg(folder / "Photo_0001-edited.jpg", edited);
+  MakeJpeg(folder / "Photo_0002-bearbeitet.jpg", edited);
   WriteFile(folder / "Motion_0007.MP4", "not a video");
   WriteFile(folder / "PXL_0008.MP", "not a video");
   // JSONs that give no date.

@@ -60,7 +60,7 @@ bool MemberDates::Lists(const std::string& folder, const std::string& name) {
   return std::find(names_.begin(), names_.end(), name) != names_.end();
 }
 
-void MemberDates::FindTakeoutJsons(FileGroup& group, const std::unordered_set<std::string>& taken) {
+void MemberDates::FindTakeoutJsons(FileGroup& group, const TakenFiles& taken) {
   if (!readsTakeout_) {
     return;
   }

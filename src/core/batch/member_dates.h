@@ -48,7 +48,7 @@ class MemberDates {
   // Adds to group.Named the Takeout JSON of each member that its folder holds under a name of
   // its own (TakeoutJsonNamesOf), so that it follows the member: none that went with an earlier
   // group (taken) or that is a sidecar of the group already.
-  void FindTakeoutJsons(FileGroup& group, const std::unordered_set<std::string>& taken);
+  void FindTakeoutJsons(FileGroup& group, const TakenFiles& taken);
 
   // The date member of group is named after, from its stamps, its file held open (null where
   // none is) and the services. None when no source gives one; whyNot then says why: the one

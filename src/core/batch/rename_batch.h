@@ -55,6 +55,10 @@ class BatchObserver {
   // names the group, the source that gave it, and for a Takeout JSON the JSON's name.
   virtual void DatedBy(const std::string& /*path*/, DateSource /*source*/,
                        const std::string& /*json*/) {}
+  // A sidecar that fits the file at path (STEM.xmp fits STEM.jpg and STEM.png alike) went with
+  // takenBy, a file of the same stem that came before it.
+  virtual void SidecarTakenBefore(const std::string& path, const std::string& sidecar,
+                                  const std::string& takenBy);
   // An entry of the list is done with, whatever became of it and of the files that went with it
   // (each told of above, once); an entry that went with an earlier one is told of only here.
   virtual void EntryHandled() {}
