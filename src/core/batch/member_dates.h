@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/batch/file_group.h"
@@ -25,7 +24,7 @@ namespace velmora {
 // gives none) and to a Motion Photo's video beside its picture; only its own file takes it along
 // to the new name, in its form (NEW.EXT.json, NEW.EXT.supplemental-metadata.json), as a sidecar
 // follows its file. JSONs are found in the folder entries, whose listings then keep the names
-// ending in ".json" (ListedExtension).
+// ending in ".json" (kJsonExtension).
 class MemberDates {
  public:
   // The extension a batch that reads Takeout JSONs adds to those its folder listings keep.

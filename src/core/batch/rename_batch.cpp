@@ -10,7 +10,6 @@
 #include "core/batch/get_file_date_times.h"
 #include "core/batch/media_kind.h"
 #include "core/batch/member_dates.h"
-#include "core/batch/stamp_date_serial.h"
 #include "core/batch/stamp_fields_text.h"
 #include "core/naming/format_date_serial.h"
 
