@@ -46,12 +46,15 @@ else()
   # notify-send, which shows the outcome of a file manager's menu entry (without it, the outcome
   # goes to the desktop session's log); libavformat, which velmora-rename loads for the dates of
   # videos (without it, each video keeps its name with that reason), and which with its codecs is
-  # far larger than the rest.
+  # far larger than the rest; libheif, which it loads for the HEIF files exiv2 finds no date in
+  # (without it, exiv2's reason stands).
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic, libnotify-bin")
-  get_property(velmora_libavformat_package GLOBAL PROPERTY VELMORA_LIBAVFORMAT_PACKAGE)
-  if(velmora_libavformat_package)
-    string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", ${velmora_libavformat_package}")
-  endif()
+  foreach(loaded VELMORA_LIBAVFORMAT_PACKAGE VELMORA_LIBHEIF_PACKAGE)
+    get_property(velmora_loaded_package GLOBAL PROPERTY ${loaded})
+    if(velmora_loaded_package)
+      string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", ${velmora_loaded_package}")
+    endif()
+  endforeach()
 
   # What Debian asks of every package's documentation folder: the copyright and, for a package
   # made here (a native one), the changelog, compressed as Debian compresses it.

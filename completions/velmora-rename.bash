@@ -26,14 +26,21 @@ _velmora_rename()
             COMPREPLY=($(compgen -W "media" -- "$cur"))
             return
             ;;
-        --pattern | --sidecars | --at)
+        --date-from)
+            # The sources, one after another: the words already written, then the next.
+            local sources="metadata takeout name modified created" done=${cur%"${cur##*,}"}
+            COMPREPLY=($(compgen -P "$done" -W "$sources" -- "${cur##*,}"))
+            compopt -o nospace
+            return
+            ;;
+        --pattern | --sidecars | --at | --shift)
             return
             ;;
     esac
     $split && return
 
     if [[ $cur == -* ]]; then
-        local options="--created --modified --taken --pattern= --extensions= --sidecars= -p --pair --into= --into-pictures --mkdir --copy --dry-run
+        local options="--created --modified --taken --date-from= --shift= --pattern= --extensions= --sidecars= -p --pair --into= --into-pictures --mkdir --copy --dry-run
             --on-collision= --journal= --no-journal --undo --files-from= --null -r --recursive
             --notify --at= -h --help --version"
         COMPREPLY=($(compgen -W "$options" -- "$cur"))

@@ -4,7 +4,9 @@
 # fixed set (-x -a '...'), or free text (-x).
 complete -c velmora-rename -l created -d 'Name after the creation (birth) stamp'
 complete -c velmora-rename -l modified -d 'Name after the last-write stamp (the default)'
-complete -c velmora-rename -l taken -d 'Name after the date the photo was taken (Exif, XMP)'
+complete -c velmora-rename -l taken -d 'Name after the date the photo was taken (metadata, Takeout JSON, name)'
+complete -c velmora-rename -l date-from -x -a 'metadata takeout name modified created metadata,takeout,name metadata,takeout,name,modified' -d 'Where each date comes from, in order'
+complete -c velmora-rename -l shift -x -d 'Move every date by [+|-][D ]hh:mm[:ss]'
 complete -c velmora-rename -l pattern -x -d 'The date-time pattern (default yyyymmddhhnnss)'
 complete -c velmora-rename -l extensions -x -a 'media\t"JPG JPEG HEIC HEIF AVIF PNG TIF TIFF WEBP DNG CR2 CR3 NEF NRW ARW RAF ORF RW2 PEF SRW MOV MP4 M4V 3GP MKV WEBM AVI MTS M2TS, in any case"' -d 'The extensions to rename, comma-separated (default bmp,jpg,png; media with --taken)'
 complete -c velmora-rename -l sidecars -x -d 'The extensions of the sidecars that follow their file'

@@ -15,6 +15,7 @@
 #include "core/naming/era_text_service.h"
 #include "core/path/path_split.h"
 #include "core/regional/locale_source.h"
+#include "core/taken/takeout_date_service.h"
 
 namespace velmora::cli {
 
@@ -32,6 +33,8 @@ class HostServices {
   // The walk for --recursive, and the dates taken for --taken; null where this build has none.
   virtual FolderWalker* Folders() = 0;
   virtual PhotoDateService* PhotoDates() = 0;
+  // The dates of Google Takeout JSONs, for --date-from takeout; null where this build has none.
+  virtual TakeoutDateService* TakeoutDates() = 0;
   // The names in the folders, for sidecars and pairs.
   virtual FolderEntries& FolderNames() = 0;
   // Where the file services tell what comes beside their answers (a source kept beside its copy;

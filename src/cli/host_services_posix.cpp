@@ -24,6 +24,7 @@
 #include "platform/posix/posix_folder_walker.h"
 #include "platform/posix/system_error_text.h"
 #include "platform/posix/unique_descriptor.h"
+#include "platform/takeout/takeout_json_reader.h"
 
 namespace velmora::cli {
 
@@ -151,6 +152,12 @@ class PosixHostServices final : public HostServices {
     }
     return photos_.get();
   }
+  TakeoutDateService* TakeoutDates() override {
+    if (!takeout_) {
+      takeout_ = std::make_unique<TakeoutJsonReader>();
+    }
+    return takeout_.get();
+  }
   FolderEntries& FolderNames() override { return folderNames_; }
   void TellNotices(Notice notice) override { files_.TellNotices(std::move(notice)); }
   std::unique_ptr<JournalFile> OpenJournal(const std::string& file, bool forRename,
@@ -220,6 +227,7 @@ class PosixHostServices final : public HostServices {
   IcuEraTextService eras_;
   PosixFolderWalker folders_;
   PosixFolderEntries folderNames_;
+  std::unique_ptr<TakeoutJsonReader> takeout_;
   std::unique_ptr<OwnTextEncoder> encoder_;
 };
 

@@ -76,9 +76,11 @@ class Win32HostServices final : public HostServices {
   LocaleSource& Locale() override { return locale_; }
   EraTextService& Eras() override { return eras_; }
   PathSyntax Syntax() const override { return kWindowsPathSyntax; }
-  // No exiv2 is built for Windows, and the walk is not written over the Windows calls yet.
+  // No exiv2 or JSON reader is built for Windows, and the walk is not written over the Windows
+  // calls yet.
   FolderWalker* Folders() override { return nullptr; }
   PhotoDateService* PhotoDates() override { return nullptr; }
+  TakeoutDateService* TakeoutDates() override { return nullptr; }
   FolderEntries& FolderNames() override { return folderNames_; }
   // The Windows services move within one volume and copy nothing: they have nothing to tell.
   void TellNotices(Notice) override {}

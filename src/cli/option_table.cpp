@@ -1,7 +1,11 @@
 #include "cli/option_table.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
+
+#include "core/datetime/date_shift.h"
+#include "core/taken/date_source.h"
 
 namespace velmora::cli {
 
@@ -76,23 +80,73 @@ constexpr OptionRow kRows[] = {
     },
     {
         .Name = "--taken",
-        .Help = "name after the moment the photo or video was taken, from its metadata, whatever "
-                "the file's name: a photo's Exif DateTimeOriginal with SubSecTimeOriginal, else "
-                "XMP exif:DateTimeOriginal (every format exiv2 reads, HEIF and AVIF included), the "
-                "camera's clock as written, no time zone applied (an offset tag is not used); a "
-                "video's (MP4, MOV, 3GP, M4V, Matroska, WebM, AVI) "
-                "com.apple.quicktime.creationdate as the phone wrote it, else its container's UTC "
-                "creation time in local time, else an AVI's camera date as written; a file "
-                "without a usable date keeps its name",
+        .Help = "name after the moment the photo or video was taken (--date-from "
+                "metadata,takeout,name): from its metadata, whatever the file's name: a photo's "
+                "Exif DateTimeOriginal with SubSecTimeOriginal, else XMP exif:DateTimeOriginal "
+                "(every format exiv2 reads, and through libheif the HEIF and AVIF files it finds "
+                "none in), the camera's clock as written, no time zone applied (an offset tag is "
+                "not used); a video's (MP4, MOV, "
+                "3GP, M4V, Matroska, WebM, AVI) com.apple.quicktime.creationdate as the phone "
+                "wrote it, else its container's UTC creation time in local time, else an AVI's "
+                "camera date as written; where the metadata holds none, the photoTakenTime of "
+                "its Google Takeout JSON in local time, else a date in its name "
+                "(IMG_20190101_123456, PXL_20230101_123456789, Screenshot_20190101-123456, "
+                "IMG-20190101-WA0001, ...) as written; a file without a usable date keeps its "
+                "name, with the reason of each",
         .Excludes = "--created --modified",
         .NotOnWindows = "it has no exiv2 or libavformat",
         .Store =
             [](CommandOptions& options, const std::string&) {
               options.Taken = true;
-              // Asking for the date a photo was taken names photos and videos.
-              if (!options.ExtensionsGiven) {
-                options.Settings.Extensions = ExtensionList::Media();
+              options.Settings.DateSources = kTakenSources;
+              return std::string();
+            },
+    },
+    {
+        .Name = "--date-from",
+        .Value = "LIST",
+        .Help = "where each file's date comes from, comma-separated, tried in the order given "
+                "until one gives it: metadata (as --taken reads it), takeout (the photoTakenTime "
+                "of the file's Google Takeout JSON: NAME.EXT.json, "
+                "NAME.EXT.supplemental-metadata.json, cut short or numbered as Takeout writes "
+                "them; an edited copy takes its original's, a Motion Photo's video its "
+                "picture's; a file's own follows it to its new name), name (a date in the file's "
+                "name, as --taken reads it), and its stamps modified and created; a dry run "
+                "shows which gave each date",
+        .Excludes = "--taken --created --modified",
+        .Store =
+            [](CommandOptions& options, const std::string& value) {
+              std::vector<DateSource> sources;
+              for (const std::string& word : SplitAtCommas(value)) {
+                const std::optional<DateSource> source = DateSourceOfWord(word);
+                if (!source) {
+                  return "--date-from wants metadata, takeout, name, modified or created, not '" +
+                         word + "'";
+                }
+                if (std::find(sources.begin(), sources.end(), *source) != sources.end()) {
+                  return "--date-from names " + word + " twice";
+                }
+                sources.push_back(*source);
               }
+              options.Settings.DateSources = std::move(sources);
+              return std::string();
+            },
+    },
+    {
+        .Name = "--shift",
+        .Value = "SPAN",
+        .Help = "move every date by SPAN, [+|-][D ]hh:mm[:ss], before it is written through the "
+                "pattern (a camera's clock set an hour wrong, or left on home time abroad): on "
+                "the wall clock as the date reads, no time zone applied, through the ends of "
+                "days, months and years; a file whose date it moves outside the years 1 to 9999 "
+                "keeps its name",
+        .Store =
+            [](CommandOptions& options, const std::string& value) {
+              const std::optional<DateShift> shift = ParseDateShift(value);
+              if (!shift) {
+                return "--shift wants [+|-][D ]hh:mm[:ss], not '" + value + "'";
+              }
+              options.Settings.Shift = *shift;
               return std::string();
             },
     },

@@ -191,6 +191,8 @@ Examples:
       --extensions JPG,NEF,MP4 --into ~/Pictures/library \
       --pattern 'yyyy"/"mm"/"yyyymmdd_hhnnss' /media/card/DCIM
   velmora-rename --dry-run --taken --extensions JPG --pattern "yyyy-mm-dd hh.nn.ss.zzz" A.JPG
+  # a Google Takeout export, its JSONs following their photos, a camera an hour behind
+  velmora-rename --taken -r --shift +1:00 --extensions jpg,JPG,heic,HEIC,mp4,MP4 ~/Takeout
   velmora-rename --on-collision suffix ~/Pictures/burst/*.jpg
   velmora-rename --undo
 
@@ -264,6 +266,15 @@ std::variant<CommandOptions, UsageError> ParseCommandLine(const std::vector<std:
   }
   if (options.Mode == CommandMode::Rename && options.Files.empty() && options.ListFiles.empty()) {
     return UsageError{"no files given"};
+  }
+  // Asking for the date a photo was taken (--taken, or --date-from with a source beside the
+  // stamps) names photos and videos, whatever the order of the options.
+  const auto stampOnly = [](DateSource source) {
+    return source == DateSource::LastWrite || source == DateSource::Creation;
+  };
+  const std::vector<DateSource>& sources = options.Settings.DateSources;
+  if (!options.ExtensionsGiven && !std::all_of(sources.begin(), sources.end(), stampOnly)) {
+    options.Settings.Extensions = ExtensionList::Media();
   }
   return options;
 }

@@ -1,10 +1,12 @@
 #include "cli/run_command.h"
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <variant>
 
+#include "cli/date_source_notes.h"
 #include "cli/dry_run_file_services.h"
 #include "cli/journal_commands.h"
 #include "cli/kept_line_buffer.h"
@@ -136,6 +138,11 @@ std::optional<PackedBatchList> CollectPaths(const CommandOptions& options, HostS
   return list;
 }
 
+bool NamesSource(const CommandOptions& options, DateSource source) {
+  const std::vector<DateSource>& sources = options.Settings.DateSources;
+  return std::find(sources.begin(), sources.end(), source) != sources.end();
+}
+
 // Lets go of the notices the file services tell the run, whose report they write into, when the
 // run is over: the host outlives it.
 class NoticesTold {
@@ -154,9 +161,16 @@ class NoticesTold {
 int Rename(const CommandOptions& options, HostServices& host, const NamingContext& naming,
            const OwnTexts& texts, std::ostream& out, std::ostream& err) {
   // What this build cannot do is refused before any file is looked at.
-  PhotoDateService* photos = options.Taken ? host.PhotoDates() : nullptr;
-  if (options.Taken && photos == nullptr) {
-    return Usage(err, "--taken is not available in this build (it has no exiv2 or libavformat)");
+  const bool metadata = NamesSource(options, DateSource::Metadata);
+  PhotoDateService* photos = metadata ? host.PhotoDates() : nullptr;
+  if (metadata && photos == nullptr) {
+    return Usage(err, std::string(options.Taken ? "--taken" : "--date-from metadata") +
+                          " is not available in this build (it has no exiv2 or libavformat)");
+  }
+  const bool takeoutJsons = NamesSource(options, DateSource::Takeout);
+  TakeoutDateService* takeout = takeoutJsons ? host.TakeoutDates() : nullptr;
+  if (takeoutJsons && takeout == nullptr) {
+    return Usage(err, "--date-from takeout is not available in this build (it reads no JSON)");
   }
   FolderWalker* folders = options.Recursive ? host.Folders() : nullptr;
   if (options.Recursive && folders == nullptr) {
@@ -201,6 +215,11 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
                         : journaling   ? static_cast<FileServices&>(*journaling)
                                        : host.Files();
   ReportObserver report(out, err, texts, list->Count(), host.ErrorStreamIsTerminal());
+  // A dry run shows where each date came from, for a user to check before a large import.
+  DateSourceNotes notes(report);
+  BatchObserver& observer = options.DryRun && !settings.DateSources.empty()
+                                ? static_cast<BatchObserver&>(notes)
+                                : static_cast<BatchObserver&>(report);
   // What the file services tell beside their answers: a source kept beside its copy on another
   // file system, copies that could not be made durable at the batch's end.
   const NoticesTold notices(host, [&](const std::string& text, bool error) {
@@ -215,8 +234,8 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
   // and for a stamp, before it, the file, which stamp it is and what it holds.
   std::optional<std::string> stopped;
   try {
-    RunRenameBatch(*list, settings, BatchServices{files, photos, &host.FolderNames()}, naming,
-                   host.Syntax(), &report);
+    RunRenameBatch(*list, settings, BatchServices{files, photos, &host.FolderNames(), takeout},
+                   naming, host.Syntax(), &observer);
   } catch (const StampConvertError& error) {
     stopped = error.Path() + ": its " + StampName(error.Stamp()) + " stamp, " +
               StampFieldsText(error.Fields()) +

@@ -9,6 +9,8 @@
 
 #include "cli/option_table.h"
 #include "core/batch/media_kind.h"
+#include "core/datetime/date_shift.h"
+#include "core/taken/date_source.h"
 
 // The parser and --help against the rows of the option table. The parser is a plain function of
 // the arguments and the build, so the Windows build's refusals are checked here on every build.
@@ -39,6 +41,13 @@ std::string Summary(const CommandOptions& options) {
   }
   if (settings.Stamp != kDefaults.Settings.Stamp) {
     text += " created";
+  }
+  for (std::size_t index = 0; index < settings.DateSources.size(); ++index) {
+    text +=
+        (index == 0 ? " sources=" : ",") + std::string(DateSourceWord(settings.DateSources[index]));
+  }
+  if (settings.Shift != kDefaults.Settings.Shift) {
+    text += " shift=" + DateShiftText(settings.Shift);
   }
   if (settings.Extensions != kDefaults.Settings.Extensions) {
     text += " extensions=" + Joined(settings.Extensions.Items(), ",") +
@@ -115,9 +124,11 @@ TEST(ParseCommandLine, TakesEachOptionAsWritten) {
       {{"--extensions=media,txt,media", "a"}, "rename extensions=txt+media file=a"},
       {{"--extensions=MEDIA", "a"}, "rename extensions=MEDIA file=a"},
       // With --taken the list is media unless it is given, before or after.
-      {{"--taken", "a"}, "rename extensions=+media taken file=a"},
-      {{"--taken", "--extensions", "jpg", "a"}, "rename extensions=jpg taken file=a"},
-      {{"--extensions", "bmp,jpg,png", "--taken", "a"}, "rename taken file=a"},
+      {{"--taken", "a"}, "rename sources=metadata,takeout,name extensions=+media taken file=a"},
+      {{"--taken", "--extensions", "jpg", "a"},
+       "rename sources=metadata,takeout,name extensions=jpg taken file=a"},
+      {{"--extensions", "bmp,jpg,png", "--taken", "a"},
+       "rename sources=metadata,takeout,name taken file=a"},
       {{"--into-pictures", "--mkdir", "a"}, "rename mkdir into-pictures file=a"},
       {{"--notify", "a"}, "rename notify file=a"},
       {{"--on-collision", "suffix", "a"}, "rename suffix file=a"},
@@ -129,7 +140,18 @@ TEST(ParseCommandLine, TakesEachOptionAsWritten) {
       {{"--into", "lib", "--mkdir", "--copy", "a"}, "rename into=lib mkdir copy file=a"},
       {{"--into=/x/", "a"}, "rename into=/x/ file=a"},
       {{"--dry-run", "--taken", "-r", "a"},
-       "rename extensions=+media dry-run taken recursive file=a"},
+       "rename sources=metadata,takeout,name extensions=+media dry-run taken recursive file=a"},
+      {{"--date-from", "name,modified", "a"},
+       "rename sources=name,modified extensions=+media file=a"},
+      {{"--date-from=takeout", "--date-from", "created,metadata", "a"},
+       "rename sources=created,metadata extensions=+media file=a"},
+      {{"--date-from", "modified,created", "a"}, "rename sources=modified,created file=a"},
+      {{"--shift", "-1 02:00", "a"}, "rename shift=-1 02:00:00 file=a"},
+      {{"--shift=+0:30", "--shift", "1:00:05", "a"}, "rename shift=+01:00:05 file=a"},
+      {{"--shift", "0:00", "a"}, "rename file=a"},
+      {{"--taken", "--shift", "-7:00", "--pattern", "p", "a"},
+       "rename pattern=p sources=metadata,takeout,name shift=-07:00:00 extensions=+media taken "
+       "file=a"},
       {{"--recursive", "a"}, "rename recursive file=a"},
       {{"--journal", "j", "a"}, "rename journal=j file=a"},
       {{"--no-journal", "a"}, "rename no-journal file=a"},
@@ -174,6 +196,17 @@ TEST(ParseCommandLine, RefusesWithTheRuleThatIsBroken) {
       {{"--created", "--modified", "a"}, "--created and --modified exclude each other"},
       {{"--modified", "--taken", "a"}, "--modified and --taken exclude each other"},
       {{"--taken", "--created", "a"}, "--taken and --created exclude each other"},
+      {{"--date-from", "name", "--taken", "a"}, "--date-from and --taken exclude each other"},
+      {{"--created", "--date-from", "name", "a"}, "--created and --date-from exclude each other"},
+      {{"--date-from", "name,exif", "a"},
+       "--date-from wants metadata, takeout, name, modified or created, not 'exif'"},
+      {{"--date-from", "name,", "a"},
+       "--date-from wants metadata, takeout, name, modified or created, not ''"},
+      {{"--date-from", "modified,name,modified", "a"}, "--date-from names modified twice"},
+      {{"--shift", "1:00:00:00", "a"}, "--shift wants [+|-][D ]hh:mm[:ss], not '1:00:00:00'"},
+      {{"--shift="}, "--shift wants [+|-][D ]hh:mm[:ss], not ''"},
+      {{"--at", "x", "--shift", "1:00"},
+       "--at excludes --shift: it takes no files and no option but --pattern"},
       {{"--journal=j", "--no-journal", "a"}, "--journal and --no-journal exclude each other"},
       {{"--no-journal", "--journal=j", "a"}, "--no-journal and --journal exclude each other"},
       {{"--at", "x", "--dry-run"},
@@ -246,6 +279,10 @@ TEST(ParseCommandLine, TheWindowsBuildRefusesWhatItLacks) {
       {"--", "--taken", "-r"},
       {"--created", "--modified", "a"},
       {"--pattern", "ss", "--at", "2024-01-05 09:03:07"},
+      // The sources of the core are the Windows command's too; the command refuses, at its
+      // start, a source whose reader the build lacks.
+      {"--date-from", "name,modified,created", "--shift", "-1:00", "a"},
+      {"--date-from", "metadata", "a"},
   };
   for (const std::vector<std::string>& args : same) {
     EXPECT_EQ(Parsed(args, CommandBuild::Windows), Parsed(args)) << ::testing::PrintToString(args);

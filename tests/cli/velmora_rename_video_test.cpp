@@ -92,17 +92,23 @@ TEST_F(VelmoraRenameVideo, NamesEachVideoAfterItsDateAndKeepsTheRestWithTheirRea
                             Renamed("camera.avi", "20200202202020000.avi") +
                             Renamed("photo.jpg", "20230630180001000.jpg") +
                             "6 renamed, 4 kept, 1 passed over\n");
+  // Without a date in its metadata, each names the reason of every source --taken tries.
+  const auto kept = [&](const char* name, const std::string& metadataReason) {
+    return Kept(name, "metadata: " + metadataReason +
+                          "; takeout: no Takeout JSON of it in its folder; name: no date in its "
+                          "name");
+  };
   EXPECT_EQ(result.Err,
-            Kept("none.mp4", "no date taken in its metadata") +
-                Kept("feb30.mov", std::string("the date taken, 2024-02-30 10:00:00, is no valid "
+            kept("none.mp4", "no date taken in its metadata") +
+                kept("feb30.mov", std::string("the date taken, 2024-02-30 10:00:00, is no valid "
                                               "date and time (") +
                                       kDateError + ")") +
-                Kept("cut.mp4",
+                kept("cut.mp4",
                      "its header cannot be read: Invalid data found when processing "
                      "input") +
-                Kept("noise.mp4",
-                     "neither an image of a format exiv2 reads nor a video of a format libavformat "
-                     "reads"));
+                kept("noise.mp4",
+                     "neither an image of a format exiv2 reads nor a video of a format "
+                     "libavformat reads"));
   EXPECT_EQ(NamesIn(folder.Path()),
             (std::vector<std::string>{"20200202202020000.avi", "20230630180001000.jpg",
                                       "20240115110000000.mp4", "20240331013000250.mkv",
@@ -133,8 +139,10 @@ TEST_F(VelmoraRenameVideo, AUtcDateIsShownByTheRulesOfTheZoneAtThatDate) {
                   {std::string("TZ=") + c.Zone});
     EXPECT_EQ(result.Status, 0) << c.Zone;
     // The phone's own wall clock is the same in every zone.
-    EXPECT_EQ(result.Out, Renamed("winter.mp4", c.Winter) + Renamed("summer.mp4", c.Summer) +
-                              Renamed("phone.mov", "20240601120000.mov") +
+    const std::string source = " (metadata)";
+    EXPECT_EQ(result.Out, Renamed("winter.mp4", c.Winter + source) +
+                              Renamed("summer.mp4", c.Summer + source) +
+                              Renamed("phone.mov", "20240601120000.mov" + source) +
                               "3 to rename, 0 kept, 0 passed over (dry run)\n")
         << c.Zone;
     EXPECT_EQ(result.Err, "") << c.Zone;

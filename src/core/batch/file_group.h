@@ -17,17 +17,35 @@ namespace velmora {
 // extension of the list) keep their extension parts, and the sidecars of each member keep
 // theirs (".xmp" beside the stem, ".JPG.xmp" beside a member's whole name).
 struct FileGroup {
+  // A companion whose name is not the stem with a suffix it keeps: a Takeout JSON, which a
+  // numbered copy "IMG(1).jpg" has as "IMG.jpg(1).json" and a long name has cut short. It takes
+  // the new stem with a suffix of its own.
+  struct NamedCompanion {
+    std::string Name;        // in Folder
+    std::string NewSuffix;   // after the new stem
+    std::size_t Member = 0;  // the member it goes with
+  };
+
   std::string Folder;                 // the folder part, its last delimiter included
   std::string Stem;                   // the name before the members' extension part
   std::vector<std::string> Members;   // the entry's extension part first
   std::vector<std::string> Sidecars;  // in byte order of their names
+  std::vector<NamedCompanion> Named = {};
 
-  std::size_t Size() const { return Members.size() + Sidecars.size(); }
-  // The suffix of file index, counting the members first, then the sidecars.
+  std::size_t Size() const { return Members.size() + Sidecars.size() + Named.size(); }
+  // The suffix file index takes after a new stem, counting the members first, then the sidecars,
+  // then the named companions. A member's or a sidecar's is the one its path ends with.
   const std::string& SuffixOf(std::size_t index) const {
-    return index < Members.size() ? Members[index] : Sidecars[index - Members.size()];
+    if (index < Members.size()) {
+      return Members[index];
+    }
+    index -= Members.size();
+    return index < Sidecars.size() ? Sidecars[index] : Named[index - Sidecars.size()].NewSuffix;
   }
-  std::string PathOf(std::size_t index) const { return Folder + Stem + SuffixOf(index); }
+  std::string PathOf(std::size_t index) const {
+    const std::size_t named = Members.size() + Sidecars.size();
+    return index < named ? Folder + Stem + SuffixOf(index) : Folder + Named[index - named].Name;
+  }
 };
 
 // What finds the companions of an entry.

@@ -9,15 +9,13 @@
 #include "core/batch/file_group.h"
 #include "core/batch/get_file_date_times.h"
 #include "core/batch/media_kind.h"
-#include "core/batch/photo_date.h"
+#include "core/batch/member_dates.h"
+#include "core/batch/stamp_fields_text.h"
 #include "core/naming/format_date_serial.h"
 
 namespace velmora {
 
 namespace {
-
-// The reason given for a file named after its creation stamp when it has none.
-constexpr char kNoCreationStamp[] = "the file system records no creation time for this file";
 
 bool MatchesAnExtension(std::string_view extensionPart,
                         const std::vector<std::string>& extensions) {
@@ -55,6 +53,15 @@ class EntryDates final : public DatesWanted {
   const SystemLocale& locale_;
 };
 
+// What the folder listings keep: the extensions of the companions, and a Takeout JSON's.
+CompanionRules RulesFor(const BatchSettings& settings, const BatchServices& services) {
+  CompanionRules rules(settings.Extensions, settings.Sidecars, settings.Pair);
+  if (MemberDates::ReadsTakeout(settings, services)) {
+    rules.Companions.Add(ExtensionList{MemberDates::kJsonExtension});
+  }
+  return rules;
+}
+
 // Tells the file services that the batch is over, however it ends.
 class BatchEnd {
  public:
@@ -85,10 +92,11 @@ class BatchRun {
         naming_(naming),
         syntax_(syntax),
         observer_(observer),
-        rules_{settings.Extensions, settings.Sidecars, settings.Pair},
+        rules_(RulesFor(settings, services)),
         withCompanions_(services.Entries != nullptr &&
                         (!settings.Sidecars.empty() || settings.Pair)),
-        keepOpen_(services.Photos != nullptr),
+        dates_(settings, services, rules_.Companions),
+        keepOpen_(dates_.ReadsMetadata()),
         move_(services.Files, settings.Moves, syntax, naming.Locale) {}
 
   // Finds the entries of list that are sidecars of other entries, before the first is handled.
@@ -107,9 +115,13 @@ class BatchRun {
   // The group's other members' stamps, read as the entry's were. False when one cannot be
   // read: the group then keeps its names.
   bool ReadMemberStamps();
-  // The date the group is named after, or none; reasons_ holds each member's reason then.
+  // The date the group is named after, shifted, or none; reasons_ holds each member's reason then.
   std::optional<DateSerial> GroupDate();
   std::optional<DateSerial> MemberDate(std::size_t member);
+  // The group's date moved by the settings' shift; none when it falls outside years 1 to 9999.
+  std::optional<DateSerial> Shifted(const DateSerial& date);
+  // An entry's extension part that makes it a file another entry takes along.
+  bool IsCompanionEntry(std::string_view extensionPart) const;
   void MoveGroup(const DateSerial& date);
   void TellKept(std::size_t index, const std::string& reason);
   void TellRenamed(std::size_t index, const std::string& newPath);
@@ -125,6 +137,7 @@ class BatchRun {
   BatchObserver* const observer_;
   const CompanionRules rules_;
   const bool withCompanions_;
+  MemberDates dates_;
   const bool keepOpen_;  // the members' files stay open until their group's date is chosen
   GroupMove move_;
   BatchSummary summary_;
@@ -135,6 +148,7 @@ class BatchRun {
   std::vector<std::unique_ptr<OpenedFile>> opened_;   // by member, with dates taken
   std::vector<std::string> reasons_;                  // by member: why it has no date
   std::vector<std::size_t> order_;                    // the members in the order of their dates
+  std::size_t datedBy_ = 0;                           // the member whose date names the group
   // Files that went with a group other than their own entry's, moved or kept with it: a later
   // entry of the list that names one is done with, and no later group takes one along.
   TakenFiles taken_;
@@ -166,7 +180,7 @@ void BatchRun::Handle(const std::string& path) {
   const std::string_view extensionPart = ExtensionPart(path, syntax_, naming_.Locale);
   if (!MatchesAnExtension(extensionPart, settings_.Extensions) ||
       (!listedSidecars_.empty() && listedSidecars_.count(path) != 0)) {
-    if (withCompanions_ && MatchesAnExtension(extensionPart, settings_.Sidecars)) {
+    if (IsCompanionEntry(extensionPart)) {
       sidecarEntries_.push_back(path);
       return;
     }
@@ -183,6 +197,7 @@ void BatchRun::Handle(const std::string& path) {
   group_.Members.resize(1);
   group_.Members[0].assign(extensionPart);
   group_.Sidecars.clear();
+  group_.Named.clear();
   if (!stamps_[0]) {
     // A file that cannot be read has no group: what went with it stays for a later entry.
     TellKept(0, reasons_[0]);
@@ -193,6 +208,7 @@ void BatchRun::Handle(const std::string& path) {
     FindCompanions(group_, rules_, *services_.Entries, taken_, &shared_);
     TellShared();
   }
+  dates_.FindTakeoutJsons(group_, taken_);
   if (!ReadMemberStamps()) {
     TakeCompanions();
     return;
@@ -215,11 +231,17 @@ void BatchRun::Handle(const std::string& path) {
 std::optional<FileDateTimes> BatchRun::ReadStamps(const std::string& path, OpenTurn turn,
                                                   std::size_t member) {
   if (!keepOpen_) {
-    return GetFileDateTimes(path, services_.Files, settings_.Stamp, turn, reasons_[member]);
+    return GetFileDateTimes(path, services_.Files, dates_.Stamps(), turn, reasons_[member],
+                            nullptr);
   }
   opened_.resize(std::max(opened_.size(), member + 1));
-  return GetFileDateTimes(path, services_.Files, settings_.Stamp, turn, reasons_[member],
-                          opened_[member]);
+  return GetFileDateTimes(path, services_.Files, dates_.Stamps(), turn, reasons_[member],
+                          &opened_[member]);
+}
+
+bool BatchRun::IsCompanionEntry(std::string_view extensionPart) const {
+  return (withCompanions_ && MatchesAnExtension(extensionPart, settings_.Sidecars)) ||
+         (dates_.ReadsTakeout() && extensionPart == ".json");
 }
 
 void BatchRun::CloseMembers() {
@@ -261,25 +283,33 @@ std::optional<DateSerial> BatchRun::GroupDate() {
   });
   for (const std::size_t member : order_) {
     if (std::optional<DateSerial> date = MemberDate(member)) {
-      return date;
+      datedBy_ = member;
+      return Shifted(*date);
     }
   }
   return std::nullopt;
 }
 
 std::optional<DateSerial> BatchRun::MemberDate(std::size_t member) {
-  if (services_.Photos != nullptr) {
-    reasons_[member].clear();
-    OpenedFile* file = member < opened_.size() ? opened_[member].get() : nullptr;
-    return GetPhotoDate(group_.PathOf(member), file, *services_.Photos, reasons_[member]);
+  OpenedFile* file = member < opened_.size() ? opened_[member].get() : nullptr;
+  return dates_.DateOf(group_, member, *stamps_[member], file, reasons_[member]);
+}
+
+std::optional<DateSerial> BatchRun::Shifted(const DateSerial& date) {
+  if (settings_.Shift.Milliseconds == 0) {
+    return date;
   }
-  const FileDateTimes& stamps = *stamps_[member];
-  std::optional<DateSerial> chosen =
-      settings_.Stamp == StampChoice::Creation ? stamps.Creation : stamps.LastWrite;
-  if (!chosen) {
-    reasons_[member] = kNoCreationStamp;
+  if (std::optional<DateSerial> shifted = ShiftDateSerial(date, settings_.Shift)) {
+    return shifted;
   }
-  return chosen;
+  const SplitFields fields = SplitDateSerial(date);
+  const LocalStampFields written{fields.Date.Year, fields.Date.Month,  fields.Date.Day,
+                                 fields.Time.Hour, fields.Time.Minute, fields.Time.Second};
+  const std::string reason =
+      "its date, " + StampFieldsText(written) + ", shifted by " + DateShiftText(settings_.Shift) +
+      ", falls " + (settings_.Shift.Milliseconds > 0 ? "after the year 9999" : "before the year 1");
+  std::fill(reasons_.begin(), reasons_.end(), reason);
+  return std::nullopt;
 }
 
 void BatchRun::MoveGroup(const DateSerial& date) {
@@ -288,7 +318,7 @@ void BatchRun::MoveGroup(const DateSerial& date) {
   const std::string& base = settings_.TargetFolder.empty() ? group_.Folder : settings_.TargetFolder;
   std::string newBase = base;
   newBase += FormatDateSerial(settings_.Pattern, date, naming_);
-  if (withCompanions_) {
+  if (withCompanions_ || dates_.ReadsTakeout()) {
     // A folder's names are read before this batch moves files in, or a later entry there would
     // take them for its own companions.
     // A suffix holds no folder delimiter: the stem's folder is every file's.
@@ -297,8 +327,13 @@ void BatchRun::MoveGroup(const DateSerial& date) {
       services_.Entries->ReadBeforeMovesInto(into, rules_.Companions);
     }
   }
+  if (observer_ != nullptr && !settings_.DateSources.empty()) {
+    observer_->DatedBy(group_.PathOf(datedBy_), dates_.LastSource(), dates_.LastJson());
+  }
   try {
-    TellOutcomes(move_.Move(group_, newBase, base.size()));
+    const std::vector<GroupFileOutcome>& outcomes = move_.Move(group_, newBase, base.size());
+    dates_.Moved(group_, outcomes);
+    TellOutcomes(outcomes);
   } catch (...) {
     // The files that could not be put back before the error stay where they went.
     const std::vector<GroupFileOutcome>& outcomes = move_.Outcomes();
