@@ -68,7 +68,10 @@ struct BatchServices {
 // list whole; the entries before it stay processed. The caller shows the error.
 //
 // Each matching entry is planned as a group (FileGroup: the entry, its pair's other files, their
-// sidecars), named after one date, then moved as one (GroupMove). The file-system stamps of every
+// sidecars), named after one date, then moved as one (GroupMove). A group moved to another file
+// system waits for its round (FileServices::SettleMoves, asked after every group and before the
+// end, and first when an error ends the batch): it is told of once its sources have left, or as
+// kept when one of them could not and the group was taken back, so no file is told of twice. The file-system stamps of every
 // member are read first, under the error rule above. With dates taken, a file without a usable
 // one keeps its name; a group takes the date of its first member that has one, its pictures
 // before its videos, then in byte order of their names. A file that went with an earlier group

@@ -35,8 +35,8 @@ class RecordingUndo final : public UndoObserver {
 TEST(UndoRun, MovesBackNewestFirstAndKeepsWhatCannotGoBack) {
   TempFolder folder;
   PosixFileServices files;
-  // The run moved a->A, b->B, c->C, d->D (and was stopped as it moved e->E); since then a's old
-  // name is taken by a new file and B has gone.
+  // The run moved a->A, b->B, c->C, d->D (and was stopped as it moved e->E, which never left
+  // e); since then a's old name is taken by a new file and B has gone.
   MakeFile(folder / "A", 0, "a");
   MakeFile(folder / "a", 0, "new a");
   MakeFile(folder / "C", 0, "c");
@@ -52,19 +52,20 @@ TEST(UndoRun, MovesBackNewestFirstAndKeepsWhatCannotGoBack) {
 
   const UndoSummary summary = UndoRun(run, files, &observer);
 
-  EXPECT_EQ(summary.MovedBack, 2U);
-  EXPECT_EQ(summary.Kept, 3U);
-  EXPECT_EQ(
-      observer.events,
-      (std::vector<std::string>{
-          "kept " + folder / "E" +
-              ": No such file or directory; the run ended as it moved this file, which may "
-              "never have left its old name",
-          folder / "D" + " -> " + folder / "d",
-          folder / "C" + " -> " + folder / "c",
-          "kept " + folder / "B" + ": No such file or directory",
-          "kept " + folder / "A" + ": its old name " + folder / "a" + " is taken (File exists)",
-      }));
+  EXPECT_EQ(summary.Outcomes, (std::vector<UndoOutcome>{
+                                  UndoOutcome::Waiting, UndoOutcome::Gone, UndoOutcome::MovedBack,
+                                  UndoOutcome::MovedBack, UndoOutcome::NeverMoved}));
+  EXPECT_EQ(summary.Count(UndoOutcome::MovedBack), 2U);
+  EXPECT_EQ(summary.Kept(), 2U);
+  EXPECT_EQ(summary.Left(), 1U);
+  // e never left its name: nothing to tell of it.
+  EXPECT_EQ(observer.events, (std::vector<std::string>{
+                                 folder / "D" + " -> " + folder / "d",
+                                 folder / "C" + " -> " + folder / "c",
+                                 "kept " + folder / "B" + ": No such file or directory",
+                                 "kept " + folder / "A" + ": its old name " + folder / "a" +
+                                     " is taken (File exists)",
+                             }));
   EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{"A", "a", "c", "d", "e"}));
   EXPECT_EQ(ReadFile(folder / "a"), "new a");
   EXPECT_EQ(ReadFile(folder / "A"), "a");
@@ -90,6 +91,10 @@ class MemoryRegion final : public JournalRegion {
   void DropLast() override {
     lines.pop_back();
     stillThere.pop_back();
+  }
+  void DropAll() override {
+    lines.clear();
+    stillThere.clear();
   }
 
   std::vector<std::string> lines;
@@ -134,9 +139,9 @@ TEST(UndoRun, RecordsEveryMoveBackBeforeItIsMadeAndPassesOverSettledOnes) {
 
   const UndoSummary summary = UndoRun(run, files, &observer, &record);
 
-  EXPECT_EQ(summary.MovedBack, 1U);
-  EXPECT_EQ(summary.Kept, 2U);
-  EXPECT_EQ(summary.Waiting, 1U);  // a: B's file is gone, no later undo brings it back
+  EXPECT_EQ(summary.Count(UndoOutcome::MovedBack), 1U);
+  EXPECT_EQ(summary.Kept(), 2U);
+  EXPECT_EQ(summary.Left(), 1U);  // a: B's file is gone, no later undo brings it back
   EXPECT_EQ(summary.Stopped, "");
   EXPECT_EQ(observer.events.size(), 3U);
   EXPECT_EQ(region.stillThere, (std::vector<bool>{true, false}));  // C was recorded before it moved
@@ -154,6 +159,128 @@ TEST(UndoRun, RecordsEveryMoveBackBeforeItIsMadeAndPassesOverSettledOnes) {
   EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{"A", "a", "c", "d"}));
 }
 
+TEST(UndoRun, RemovesOnlyACopyTheRunMadeAsItWasMade) {
+  // Each case: what the run recorded of a move from a to b, and what stands at both names now.
+  // A move to another file system (A, B) names its copy's size and stamp; the undo takes them
+  // for the copy's only where a is the source it was made of, byte for byte.
+  struct Case {
+    const char* Name;
+    bool Across;
+    bool Confirmed;
+    const char* AtOld;  // nullptr: nothing
+    const char* AtNew;
+    bool NewStampChanged;
+    UndoOutcome Outcome;
+    std::vector<std::string> Left;  // the names after the undo
+  };
+  const Case cases[] = {
+      {"a source kept beside its copy",
+       true,
+       true,
+       "photo",
+       "photo",
+       false,
+       UndoOutcome::CopyRemoved,
+       {"a"}},
+      {"a copy in place as the run ended",
+       true,
+       false,
+       "photo",
+       "photo",
+       false,
+       UndoOutcome::CopyRemoved,
+       {"a"}},
+      {"a move that never came",
+       true,
+       false,
+       "photo",
+       nullptr,
+       false,
+       UndoOutcome::NeverMoved,
+       {"a"}},
+      {"another file under the old name",
+       true,
+       true,
+       "other",
+       "photo",
+       false,
+       UndoOutcome::Waiting,
+       {"a", "b"}},
+      {"a copy written since",
+       true,
+       true,
+       "photo",
+       "photo",
+       true,
+       UndoOutcome::Waiting,
+       {"a", "b"}},
+      // A rename on one file system made no copy: a copy made back by hand is no copy of the
+      // run's, and the renamed file keeps its links and attributes.
+      {"a rename and a copy of it made by hand",
+       false,
+       true,
+       "photo",
+       "photo",
+       false,
+       UndoOutcome::Waiting,
+       {"a", "b"}},
+      {"a rename that never came",
+       false,
+       false,
+       "photo",
+       nullptr,
+       false,
+       UndoOutcome::NeverMoved,
+       {"a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempFolder folder;
+    PosixFileServices files;
+    if (c.AtOld != nullptr) {
+      MakeFile(folder / "a", 1704445387, c.AtOld);
+    }
+    JournalMove move{folder / "a", folder / "b", c.Confirmed};
+    move.Across = c.Across;
+    move.Identity = FileIdentity{5, 1704445387, 0};  // "photo", as the copy took it
+    if (c.AtNew != nullptr) {
+      MakeFile(folder / "b", c.NewStampChanged ? 1704445388 : 1704445387, c.AtNew);
+    }
+    JournalRun run;
+    run.Moves.push_back(move);
+    MemoryRegion region(10);
+    const UndoRecord record{region, kUndoId};
+    RecordingUndo observer;
+
+    const UndoSummary summary = UndoRun(run, files, &observer, &record);
+
+    EXPECT_EQ(summary.Outcomes, std::vector<UndoOutcome>{c.Outcome});
+    EXPECT_EQ(NamesIn(folder.Path()), c.Left);
+    if (c.AtOld != nullptr) {
+      EXPECT_EQ(ReadFile(folder / "a"), c.AtOld);
+    }
+    switch (c.Outcome) {
+      case UndoOutcome::CopyRemoved:
+        EXPECT_EQ(observer.events,
+                  std::vector<std::string>{"removed " + folder / "b" + " of " + folder / "a"});
+        EXPECT_EQ(RecordsIn(region),
+                  std::vector<std::string>{"M " + folder / "b" + " " + folder / "a"});
+        break;
+      case UndoOutcome::NeverMoved:  // settled, and nothing to tell
+        EXPECT_TRUE(observer.events.empty()) << observer.events.front();
+        EXPECT_EQ(RecordsIn(region),
+                  std::vector<std::string>{"G " + folder / "b" + " " + folder / "a"});
+        break;
+      default:  // kept, and tried again by the next undo
+        ASSERT_EQ(observer.events.size(), 1U);
+        EXPECT_EQ(observer.events[0].substr(0, observer.events[0].find(" (")),
+                  "kept " + folder / "b" + ": its old name " + folder / "a" + " is taken");
+        EXPECT_TRUE(region.lines.empty());
+        break;
+    }
+  }
+}
+
 TEST(UndoRun, MakesNoMoveTheJournalCannotRecord) {
   TempFolder folder;
   PosixFileServices files;
@@ -167,8 +294,10 @@ TEST(UndoRun, MakesNoMoveTheJournalCannotRecord) {
 
   const UndoSummary summary = UndoRun(run, files, nullptr, &record);
 
-  EXPECT_EQ(summary.MovedBack, 1U);
+  EXPECT_EQ(summary.Count(UndoOutcome::MovedBack), 1U);
+  EXPECT_EQ(summary.Count(UndoOutcome::NotReached), 2U);
   EXPECT_EQ(summary.Stopped, "No space left on device");
+  EXPECT_TRUE(summary.StoppedByJournal);
   EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{"a.new", "b.new", "c"}));
 }
 
