@@ -887,13 +887,7 @@ CommandResult Undo(const std::string& journal) {
 // Takes every block left on the file system of the journal: a file beside it, written until it
 // is refused.
 void FillUpBeside(const std::string& journal) {
-  const std::string path = journal + "-filler";
-  const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  ASSERT_GE(out, 0) << std::strerror(errno);
-  const std::string block(4096, 'x');
-  while (::write(out, block.data(), block.size()) > 0) {
-  }
-  ::close(out);
+  ASSERT_TRUE(testing::FillFileSystem(journal + "-filler")) << std::strerror(errno);
 }
 
 TEST_F(Journal, AnUndoOnAFullDiskMovesNothing) {

@@ -535,17 +535,6 @@ TEST_F(AcrossDisks, AGroupOnAFullDiskIsTakenBackAndItsUndoMovesNothingAway) {
   ::umount2(small.Path().c_str(), MNT_DETACH);
 }
 
-// Takes every block left on the file system of folder: a file in it, written until refused.
-void FillUp(const std::string& folder) {
-  const int out =
-      ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  ASSERT_GE(out, 0) << std::strerror(errno);
-  const std::string block(4096, 'x');
-  while (::write(out, block.data(), block.size()) > 0) {
-  }
-  ::close(out);
-}
-
 TEST_F(AcrossDisks, AnUndoOntoAFullDiskStopsWithItsMessageAndTriesAgainLater) {
   TempFolder small;
   if (!MountSmallFileSystem(small.Path(), std::size_t{1} << 20)) {
@@ -556,7 +545,7 @@ TEST_F(AcrossDisks, AnUndoOntoAFullDiskStopsWithItsMessageAndTriesAgainLater) {
   MakeFile(first, kJan5, testing::VariedBytes(300 << 10, 1));
   MakeFile(second, kJan5 + 1, testing::VariedBytes(300 << 10, 2));
   ASSERT_EQ(RunRename({"--journal", journal, "--into", Disk().Path(), first, second}).Status, 0);
-  FillUp(small.Path());
+  ASSERT_TRUE(testing::FillFileSystem(small / "filler")) << std::strerror(errno);
 
   const CommandResult full = Undo();
 

@@ -240,46 +240,21 @@ MoveOutcome PosixFileServices::MoveToOtherFileSystem(posix::PathAt from, posix::
   if (recorder_ != nullptr) {
     recorder_->CopyBegins(existing, target, IdentityOfStamps(source));
   }
-  return S_ISLNK(source.stx_mode) ? MoveLinkAcross(from, to, existing, target)
-                                  : MoveAcross(from, to, existing, target);
-}
-
-MoveOutcome PosixFileServices::MoveLinkAcross(posix::PathAt from, posix::PathAt to,
-                                              const std::string& existing,
-                                              const std::string& target) {
-  posix::CopyOutcome link = posix::CopyLinkNoReplace(from, to);
-  if (link.StopBatch) {
-    throw Exception("cannot copy " + existing + " to " + target + " (" + link.Result.WhyNot +
-                    "), so nothing more is moved");
+  if (S_ISLNK(source.stx_mode)) {
+    return WaitForRound(posix::CopyLinkNoReplace(from, to), true, from, to, existing, target);
   }
-  if (!link.Result.Moved) {
-    return link.Result;
-  }
-  struct statx made {};
-  if (::statx(to.Folder, to.Name, AT_SYMLINK_NOFOLLOW, STATX_INO, &made) != 0) {
-    made = {};
-  }
-  return WaitForRound(std::move(link), posix::FileId::Of(made), from, to, existing, target);
-}
-
-MoveOutcome PosixFileServices::WaitForRound(posix::CopyOutcome&& copy, posix::FileId made,
-                                            posix::PathAt from, posix::PathAt to,
-                                            const std::string& existing,
-                                            const std::string& target) {
-  std::string whyNot;
-  if (!round_.AddMove(std::move(copy), from, existing, target, made, whyNot)) {
-    // Its source could not be kept for removal: the copy goes again, and the file stays.
-    ::unlinkat(to.Folder, to.Name, 0);
-    return MoveOutcome{false, whyNot};
-  }
-  MoveOutcome outcome{true, {}};
-  outcome.Pending = true;
-  return outcome;
+  return MoveAcross(from, to, existing, target);
 }
 
 MoveOutcome PosixFileServices::MoveAcross(posix::PathAt from, posix::PathAt to,
                                           const std::string& existing, const std::string& target) {
-  posix::CopyOutcome copy = posix::CopyNoReplace(from, to);
+  return WaitForRound(posix::CopyNoReplace(from, to), false, from, to, existing, target);
+}
+
+MoveOutcome PosixFileServices::WaitForRound(posix::CopyOutcome&& copy, bool link,
+                                            posix::PathAt from, posix::PathAt to,
+                                            const std::string& existing,
+                                            const std::string& target) {
   if (copy.StopBatch) {
     // The copy is gone and its source whole; the files after it would meet the same.
     throw Exception("cannot copy " + existing + " to " + target + " (" + copy.Result.WhyNot +
@@ -288,11 +263,22 @@ MoveOutcome PosixFileServices::MoveAcross(posix::PathAt from, posix::PathAt to,
   if (!copy.Result.Moved) {
     return copy.Result;
   }
+  // The copy is known by its file: a regular one by the descriptor it was written through, a
+  // link, which has none, by the name it was made at a moment ago.
   struct statx made {};
-  if (::statx(copy.Copy.Get(), "", AT_EMPTY_PATH, STATX_INO, &made) != 0) {
+  if ((link ? ::statx(to.Folder, to.Name, AT_SYMLINK_NOFOLLOW, STATX_INO, &made)
+            : ::statx(copy.Copy.Get(), "", AT_EMPTY_PATH, STATX_INO, &made)) != 0) {
     made = {};
   }
-  return WaitForRound(std::move(copy), posix::FileId::Of(made), from, to, existing, target);
+  std::string whyNot;
+  if (!round_.AddMove(std::move(copy), from, existing, target, posix::FileId::Of(made), whyNot)) {
+    // Its source could not be kept for removal: the copy goes again, and the file stays.
+    ::unlinkat(to.Folder, to.Name, 0);
+    return MoveOutcome{false, whyNot};
+  }
+  MoveOutcome outcome{true, {}};
+  outcome.Pending = true;
+  return outcome;
 }
 
 Settlement PosixFileServices::SettleMoves(bool all) {

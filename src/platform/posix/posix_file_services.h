@@ -110,11 +110,9 @@ class PosixFileServices final : public FileServices {
   // The copy of a regular file, and the source's removal left to the round.
   MoveOutcome MoveAcross(posix::PathAt from, posix::PathAt to, const std::string& existing,
                          const std::string& target);
-  // The same for a symbolic link: a link of the same text at target.
-  MoveOutcome MoveLinkAcross(posix::PathAt from, posix::PathAt to, const std::string& existing,
-                             const std::string& target);
-  // The copy made, made known by made: its source waits for the round.
-  MoveOutcome WaitForRound(posix::CopyOutcome&& copy, posix::FileId made, posix::PathAt from,
+  // The copy made of a move across file systems (a symbolic link made anew where link): its
+  // source waits for the round. One that cannot be made for any file (a full disk) raises.
+  MoveOutcome WaitForRound(posix::CopyOutcome&& copy, bool link, posix::PathAt from,
                            posix::PathAt to, const std::string& existing,
                            const std::string& target);
 
