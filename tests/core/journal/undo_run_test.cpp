@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -165,73 +166,26 @@ TEST(UndoRun, RemovesOnlyACopyTheRunMadeAsItWasMade) {
   // for the copy's only where a is the source it was made of, byte for byte.
   struct Case {
     const char* Name;
-    bool Across;
-    bool Confirmed;
+    char Record;        // as the run left it
     const char* AtOld;  // nullptr: nothing
     const char* AtNew;
-    bool NewStampChanged;
+    std::int64_t NewStampLater;  // seconds after the stamp the copy took
     UndoOutcome Outcome;
-    std::vector<std::string> Left;  // the names after the undo
   };
   const Case cases[] = {
-      {"a source kept beside its copy",
-       true,
-       true,
-       "photo",
-       "photo",
-       false,
-       UndoOutcome::CopyRemoved,
-       {"a"}},
-      {"a copy in place as the run ended",
-       true,
-       false,
-       "photo",
-       "photo",
-       false,
-       UndoOutcome::CopyRemoved,
-       {"a"}},
-      {"a move that never came",
-       true,
-       false,
-       "photo",
-       nullptr,
-       false,
-       UndoOutcome::NeverMoved,
-       {"a"}},
-      {"another file under the old name",
-       true,
-       true,
-       "other",
-       "photo",
-       false,
-       UndoOutcome::Waiting,
-       {"a", "b"}},
-      {"a copy written since",
-       true,
-       true,
-       "photo",
-       "photo",
-       true,
-       UndoOutcome::Waiting,
-       {"a", "b"}},
+      {"source kept beside its copy", kAcrossMadeLetter, "photo", "photo", 0,
+       UndoOutcome::CopyRemoved},
+      {"killed with its copy in place", kAcrossIntendedLetter, "photo", "photo", 0,
+       UndoOutcome::CopyRemoved},
+      {"a move that never came", kAcrossIntendedLetter, "photo", nullptr, 0,
+       UndoOutcome::NeverMoved},
+      {"another file at the old name", kAcrossMadeLetter, "other", "photo", 0,
+       UndoOutcome::Waiting},
+      {"a copy written since", kAcrossMadeLetter, "photo", "photo", 1, UndoOutcome::Waiting},
       // A rename on one file system made no copy: a copy made back by hand is no copy of the
       // run's, and the renamed file keeps its links and attributes.
-      {"a rename and a copy of it made by hand",
-       false,
-       true,
-       "photo",
-       "photo",
-       false,
-       UndoOutcome::Waiting,
-       {"a", "b"}},
-      {"a rename that never came",
-       false,
-       false,
-       "photo",
-       nullptr,
-       false,
-       UndoOutcome::NeverMoved,
-       {"a"}},
+      {"renamed, and copied back by hand", kMovedLetter, "photo", "photo", 0, UndoOutcome::Waiting},
+      {"a rename that never came", kIntendedLetter, "photo", nullptr, 0, UndoOutcome::NeverMoved},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -240,11 +194,12 @@ TEST(UndoRun, RemovesOnlyACopyTheRunMadeAsItWasMade) {
     if (c.AtOld != nullptr) {
       MakeFile(folder / "a", 1704445387, c.AtOld);
     }
-    JournalMove move{folder / "a", folder / "b", c.Confirmed};
-    move.Across = c.Across;
+    JournalMove move{folder / "a", folder / "b",
+                     c.Record == kAcrossMadeLetter || c.Record == kMovedLetter};
+    move.Across = c.Record == kAcrossMadeLetter || c.Record == kAcrossIntendedLetter;
     move.Identity = FileIdentity{5, 1704445387, 0};  // "photo", as the copy took it
     if (c.AtNew != nullptr) {
-      MakeFile(folder / "b", c.NewStampChanged ? 1704445388 : 1704445387, c.AtNew);
+      MakeFile(folder / "b", 1704445387 + c.NewStampLater, c.AtNew);
     }
     JournalRun run;
     run.Moves.push_back(move);
@@ -255,7 +210,10 @@ TEST(UndoRun, RemovesOnlyACopyTheRunMadeAsItWasMade) {
     const UndoSummary summary = UndoRun(run, files, &observer, &record);
 
     EXPECT_EQ(summary.Outcomes, std::vector<UndoOutcome>{c.Outcome});
-    EXPECT_EQ(NamesIn(folder.Path()), c.Left);
+    const bool back = c.Outcome == UndoOutcome::CopyRemoved || c.Outcome == UndoOutcome::NeverMoved;
+    const std::vector<std::string> left =
+        back ? std::vector<std::string>{"a"} : std::vector<std::string>{"a", "b"};
+    EXPECT_EQ(NamesIn(folder.Path()), left);
     if (c.AtOld != nullptr) {
       EXPECT_EQ(ReadFile(folder / "a"), c.AtOld);
     }
