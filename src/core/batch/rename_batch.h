@@ -75,11 +75,11 @@ struct BatchServices {
 // sidecars), named after one date, then moved as one (GroupMove). A group moved to another file
 // system waits for its round (FileServices::SettleMoves, asked after every group and before the
 // end, and first when an error ends the batch): it is told of once its sources have left, or as
-// kept when one of them could not and the group was taken back, so no file is told of twice. The file-system stamps of every
-// member are read first, under the error rule above. With dates taken, a file without a usable
-// one keeps its name; a group takes the date of its first member that has one, its pictures
-// before its videos, then in byte order of their names. A file that went with an earlier group
-// is not handled again when the list reaches it.
+// kept when one of them could not and the group was taken back, so no file is told of twice. The
+// file-system stamps of every member are read first, under the error rule above. With dates taken,
+// a file without a usable one keeps its name; a group takes the date of its first member that has
+// one, its pictures before its videos, then in byte order of their names. A file that went with an
+// earlier group is not handled again when the list reaches it.
 BatchSummary RunRenameBatch(BatchList& list, const BatchSettings& settings,
                             const BatchServices& services, const NamingContext& naming,
                             PathSyntax syntax, BatchObserver* observer = nullptr);

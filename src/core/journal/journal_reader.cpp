@@ -13,7 +13,6 @@ namespace {
 // enough, and a long run of garbage without a newline is not copied whole.
 constexpr std::size_t kMostKeptOfALine = 4096;
 
-
 bool IsPadding(std::string_view line) {
   return std::all_of(line.begin(), line.end(), [](char byte) { return byte == '\0'; });
 }
