@@ -1,6 +1,7 @@
 #include "core/batch/rename_batch.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "core/batch/media_kind.h"
 #include "core/batch/member_dates.h"
 #include "core/batch/stamp_fields_text.h"
+#include "core/errors/exception.h"
 #include "core/naming/format_date_serial.h"
 
 namespace velmora {
@@ -102,6 +104,10 @@ class BatchRun {
   // Finds the entries of list that are sidecars of other entries, before the first is handled.
   void FindListedSidecars(const BatchList& list);
   void Handle(const std::string& path);
+  // Tells of the groups whose moves to another file system were settled since the last look,
+  // or of every one at once where all. Raises the error that stops the batch when their round
+  // could not be made durable.
+  void TellSettled(bool all);
   // Tells of the entries whose telling waited for the end: sidecars that no file took along.
   void Finish();
   const BatchSummary& Summary() const { return summary_; }
@@ -123,9 +129,10 @@ class BatchRun {
   // An entry's extension part that makes it a file another entry takes along.
   bool IsCompanionEntry(std::string_view extensionPart) const;
   void MoveGroup(const DateSerial& date);
-  void TellKept(std::size_t index, const std::string& reason);
-  void TellRenamed(std::size_t index, const std::string& newPath);
-  void TellOutcomes(const std::vector<GroupFileOutcome>& outcomes);
+  void TellKept(const FileGroup& group, std::size_t index, const std::string& reason);
+  void TellKept(std::size_t index, const std::string& reason) { TellKept(group_, index, reason); }
+  void TellRenamed(const FileGroup& group, std::size_t index, const std::string& newPath);
+  void TellOutcomes(const FileGroup& group, const std::vector<GroupFileOutcome>& outcomes);
   void TakeCompanions();
   // Tells of the sidecars that fit the group at hand but went with an earlier file.
   void TellShared();
@@ -159,6 +166,14 @@ class BatchRun {
   // Entries with a sidecar's extension and none of the list's, told of as passed over at the end
   // unless a file took them along meanwhile (a sidecar listed before its file).
   std::vector<std::string> sidecarEntries_;
+  // Groups moved to another file system whose sources have not left yet, in the order they
+  // moved, as the file services settle them: told of only once settled, so that no file is told
+  // of as renamed and then as kept.
+  struct WaitingGroup {
+    FileGroup Group;
+    std::vector<GroupFileOutcome> Outcomes;
+  };
+  std::deque<WaitingGroup> waiting_;
 };
 
 void BatchRun::Handle(const std::string& path) {
@@ -332,41 +347,63 @@ void BatchRun::MoveGroup(const DateSerial& date) {
   }
   try {
     const std::vector<GroupFileOutcome>& outcomes = move_.Move(group_, newBase, base.size());
-    dates_.Moved(group_, outcomes);
-    TellOutcomes(outcomes);
+    if (move_.Pending()) {
+      waiting_.push_back(WaitingGroup{group_, outcomes});
+    } else {
+      TellOutcomes(group_, outcomes);
+    }
   } catch (...) {
     // The files that could not be put back before the error stay where they went.
     const std::vector<GroupFileOutcome>& outcomes = move_.Outcomes();
     for (std::size_t index = 0; index < outcomes.size(); ++index) {
       if (outcomes[index].Moved) {
-        TellRenamed(index, outcomes[index].NewPath);
+        TellRenamed(group_, index, outcomes[index].NewPath);
       }
     }
     throw;
   }
+  TellSettled(false);
 }
 
-void BatchRun::TellOutcomes(const std::vector<GroupFileOutcome>& outcomes) {
+void BatchRun::TellSettled(bool all) {
+  const Settlement settlement = services_.Files.SettleMoves(all);
+  for (const SettledGroup& settled : settlement.Groups) {
+    if (waiting_.empty()) {
+      break;  // services that settle what they never said was pending
+    }
+    WaitingGroup& group = waiting_.front();
+    move_.Settle(group.Group, group.Outcomes, settled);
+    TellOutcomes(group.Group, group.Outcomes);
+    waiting_.pop_front();
+  }
+  if (!settlement.Stop.empty()) {
+    throw Exception(settlement.Stop);
+  }
+}
+
+void BatchRun::TellOutcomes(const FileGroup& group, const std::vector<GroupFileOutcome>& outcomes) {
+  // A Takeout JSON is read where its group took it once the group's moves stand.
+  dates_.Moved(group, outcomes);
   for (std::size_t index = 0; index < outcomes.size(); ++index) {
     if (outcomes[index].Moved) {
-      TellRenamed(index, outcomes[index].NewPath);
+      TellRenamed(group, index, outcomes[index].NewPath);
     } else {
-      TellKept(index, outcomes[index].WhyNot);
+      TellKept(group, index, outcomes[index].WhyNot);
     }
   }
 }
 
-void BatchRun::TellKept(std::size_t index, const std::string& reason) {
+void BatchRun::TellKept(const FileGroup& group, std::size_t index, const std::string& reason) {
   ++summary_.Kept;
   if (observer_ != nullptr) {
-    observer_->Kept(group_.PathOf(index), reason);
+    observer_->Kept(group.PathOf(index), reason);
   }
 }
 
-void BatchRun::TellRenamed(std::size_t index, const std::string& newPath) {
+void BatchRun::TellRenamed(const FileGroup& group, std::size_t index, const std::string& newPath) {
   ++summary_.Renamed;
   if (observer_ != nullptr) {
-    observer_->Renamed(group_.PathOf(index), newPath);
+    observer_->Renamed(group.PathOf(index), newPath);
   }
 }
 
@@ -469,7 +506,14 @@ BatchSummary RunRenameBatch(BatchList& list, const BatchSettings& settings,
         observer->EntryHandled();
       }
     }
+    run.TellSettled(true);
   } catch (...) {
+    // The groups moved before the error still leave their sources, or are taken back, and are
+    // told of; the error that stopped the batch is the one it ends with.
+    try {
+      run.TellSettled(true);
+    } catch (const Exception&) {
+    }
     run.Finish();
     throw;
   }

@@ -89,13 +89,16 @@ struct BatchServices {
 // list whole; the entries before it stay processed. The caller shows the error.
 //
 // Each matching entry is planned as a group (FileGroup: the entry, its pair's other files, their
-// sidecars and Takeout JSONs), named after one date, then moved as one (GroupMove). The
-// file-system stamps of every member are read first, under the error rule above. With date
-// sources, a file without a usable date keeps its name; a group takes the date of its first
-// member that has one, its pictures before its videos, then in byte order of their names. The
-// date is then moved by the settings' shift; one that falls outside years 1 to 9999 keeps the
-// group's names. A file that went with an earlier group is not handled again when the list
-// reaches it.
+// sidecars and Takeout JSONs), named after one date, then moved as one (GroupMove). A group moved
+// to another file system waits for its round (FileServices::SettleMoves, asked after every group
+// and before the end, and first when an error ends the batch): it is told of once its sources
+// have left, or as kept when one of them could not and the group was taken back, so no file is
+// told of twice. The file-system stamps of every member are read first, under the error rule
+// above. With date sources, a file without a usable date keeps its name; a group takes the date
+// of its first member that has one, its pictures before its videos, then in byte order of their
+// names. The date is then moved by the settings' shift; one that falls outside years 1 to 9999
+// keeps the group's names. A file that went with an earlier group is not handled again when the
+// list reaches it.
 BatchSummary RunRenameBatch(BatchList& list, const BatchSettings& settings,
                             const BatchServices& services, const NamingContext& naming,
                             PathSyntax syntax, BatchObserver* observer = nullptr);
