@@ -128,7 +128,15 @@ class BatchRun {
   std::optional<DateSerial> Shifted(const DateSerial& date);
   // An entry's extension part that makes it a file another entry takes along.
   bool IsCompanionEntry(std::string_view extensionPart) const;
+  // The group at hand becomes the entry at path alone.
+  void StartGroup(const std::string& path, std::string_view extensionPart);
+  // Handles the entry at path as a companion of a file an earlier batch renamed, when it is one:
+  // it goes to that file's new stem. False when it is none.
+  bool FollowEarlier(const std::string& path, std::string_view extensionPart);
   void MoveGroup(const DateSerial& date);
+  // Moves the group to newBase and each file's suffix; the first baseFolder bytes of newBase
+  // are a folder that exists.
+  void MoveGroupTo(const std::string& newBase, std::size_t baseFolder, bool dated);
   void TellKept(const FileGroup& group, std::size_t index, const std::string& reason);
   void TellKept(std::size_t index, const std::string& reason) { TellKept(group_, index, reason); }
   void TellRenamed(const FileGroup& group, std::size_t index, const std::string& newPath);
@@ -193,6 +201,9 @@ void BatchRun::Handle(const std::string& path) {
   stamps_[0] = ReadStamps(path, OpenTurn::InTurn, 0);
 
   const std::string_view extensionPart = ExtensionPart(path, syntax_, naming_.Locale);
+  if (services_.Earlier != nullptr && FollowEarlier(path, extensionPart)) {
+    return;
+  }
   if (!MatchesAnExtension(extensionPart, settings_.Extensions) ||
       (!listedSidecars_.empty() && listedSidecars_.count(path) != 0)) {
     if (IsCompanionEntry(extensionPart)) {
@@ -206,13 +217,7 @@ void BatchRun::Handle(const std::string& path) {
     return;
   }
 
-  const std::string_view folder = FolderPart(path, syntax_, naming_.Locale);
-  group_.Folder.assign(folder);
-  group_.Stem.assign(path, folder.size(), path.size() - folder.size() - extensionPart.size());
-  group_.Members.resize(1);
-  group_.Members[0].assign(extensionPart);
-  group_.Sidecars.clear();
-  group_.Named.clear();
+  StartGroup(path, extensionPart);
   if (!stamps_[0]) {
     // A file that cannot be read has no group: what went with it stays for a later entry.
     TellKept(0, reasons_[0]);
@@ -252,6 +257,46 @@ std::optional<FileDateTimes> BatchRun::ReadStamps(const std::string& path, OpenT
   opened_.resize(std::max(opened_.size(), member + 1));
   return GetFileDateTimes(path, services_.Files, dates_.Stamps(), turn, reasons_[member],
                           &opened_[member]);
+}
+
+void BatchRun::StartGroup(const std::string& path, std::string_view extensionPart) {
+  const std::string_view folder = FolderPart(path, syntax_, naming_.Locale);
+  group_.Folder.assign(folder);
+  group_.Stem.assign(path, folder.size(), path.size() - folder.size() - extensionPart.size());
+  group_.Members.resize(1);
+  group_.Members[0].assign(extensionPart);
+  group_.Sidecars.clear();
+  group_.Named.clear();
+}
+
+bool BatchRun::FollowEarlier(const std::string& path, std::string_view extensionPart) {
+  // Only a file that would have gone with another follows it: a sidecar, or a member of a pair.
+  const bool sidecar = withCompanions_ && MatchesAnExtension(extensionPart, settings_.Sidecars);
+  const bool member = settings_.Pair && MatchesAnExtension(extensionPart, settings_.Extensions);
+  if (!sidecar && !member) {
+    return false;
+  }
+  const std::string newStem(services_.Earlier->FollowOf(
+      std::string_view(path).substr(0, path.size() - extensionPart.size()), extensionPart));
+  if (newStem.empty()) {
+    return false;
+  }
+  StartGroup(path, extensionPart);
+  if (!stamps_[0]) {
+    TellKept(0, reasons_[0]);
+    return true;
+  }
+  if (withCompanions_) {
+    shared_.clear();
+    FindCompanions(group_, rules_, *services_.Entries, taken_, &shared_);
+    TellShared();
+  }
+  if (ReadMemberStamps()) {
+    CloseMembers();
+    MoveGroupTo(newStem, FolderPart(newStem, syntax_, naming_.Locale).size(), false);
+  }
+  TakeCompanions();
+  return true;
 }
 
 bool BatchRun::IsCompanionEntry(std::string_view extensionPart) const {
@@ -333,6 +378,10 @@ void BatchRun::MoveGroup(const DateSerial& date) {
   const std::string& base = settings_.TargetFolder.empty() ? group_.Folder : settings_.TargetFolder;
   std::string newBase = base;
   newBase += FormatDateSerial(settings_.Pattern, date, naming_);
+  MoveGroupTo(newBase, base.size(), true);
+}
+
+void BatchRun::MoveGroupTo(const std::string& newBase, std::size_t baseFolder, bool dated) {
   if (withCompanions_ || dates_.ReadsTakeout()) {
     // A folder's names are read before this batch moves files in, or a later entry there would
     // take them for its own companions.
@@ -342,11 +391,11 @@ void BatchRun::MoveGroup(const DateSerial& date) {
       services_.Entries->ReadBeforeMovesInto(into, rules_.Companions);
     }
   }
-  if (observer_ != nullptr && !settings_.DateSources.empty()) {
+  if (dated && observer_ != nullptr && !settings_.DateSources.empty()) {
     observer_->DatedBy(group_.PathOf(datedBy_), dates_.LastSource(), dates_.LastJson());
   }
   try {
-    const std::vector<GroupFileOutcome>& outcomes = move_.Move(group_, newBase, base.size());
+    const std::vector<GroupFileOutcome>& outcomes = move_.Move(group_, newBase, baseFolder);
     if (move_.Pending()) {
       waiting_.push_back(WaitingGroup{group_, outcomes});
     } else {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/batch/batch_list.h"
+#include "core/batch/earlier_names.h"
 #include "core/batch/extension_list.h"
 #include "core/batch/file_services.h"
 #include "core/batch/folder_entries.h"
@@ -82,6 +83,9 @@ struct BatchServices {
   FolderEntries* Entries = nullptr;
   // The dates of Takeout JSONs, for the settings' DateSource::Takeout; none to read none.
   TakeoutDateService* Takeout = nullptr;
+  // The new names of earlier batches: a sidecar, or with pairs a member, whose stem took one
+  // follows it there instead of being named after a date. None for a batch of its own.
+  const EarlierNames* Earlier = nullptr;
 };
 
 // Runs the batch over every entry of list, in order, and empties the list at the end. An error
@@ -98,7 +102,8 @@ struct BatchServices {
 // of its first member that has one, its pictures before its videos, then in byte order of their
 // names. The date is then moved by the settings' shift; one that falls outside years 1 to 9999
 // keeps the group's names. A file that went with an earlier group is not handled again when the
-// list reaches it.
+// list reaches it. A companion whose stem took a new name in an earlier batch (services.Earlier)
+// takes that stem, with its own sidecars, as its group.
 BatchSummary RunRenameBatch(BatchList& list, const BatchSettings& settings,
                             const BatchServices& services, const NamingContext& naming,
                             PathSyntax syntax, BatchObserver* observer = nullptr);
