@@ -35,8 +35,9 @@ class HostServices {
   virtual PhotoDateService* PhotoDates() = 0;
   // The dates of Google Takeout JSONs, for --date-from takeout; null where this build has none.
   virtual TakeoutDateService* TakeoutDates() = 0;
-  // The names in the folders, for sidecars and pairs.
-  virtual FolderEntries& FolderNames() = 0;
+  // The names in the folders, for sidecars and pairs: new for each batch, as a listing holds a
+  // folder as it stood before its batch moved anything there, and a watch runs batch after batch.
+  virtual std::unique_ptr<FolderEntries> NewFolderNames() = 0;
   // Where the file services tell what comes beside their answers (a source kept beside its copy;
   // copies not made durable, an error); a build whose services tell nothing ignores it.
   using Notice = std::function<void(const std::string& text, bool error)>;

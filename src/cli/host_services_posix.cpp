@@ -158,7 +158,9 @@ class PosixHostServices final : public HostServices {
     }
     return takeout_.get();
   }
-  FolderEntries& FolderNames() override { return folderNames_; }
+  std::unique_ptr<FolderEntries> NewFolderNames() override {
+    return std::make_unique<PosixFolderEntries>();
+  }
   void TellNotices(Notice notice) override { files_.TellNotices(std::move(notice)); }
   std::unique_ptr<JournalFile> OpenJournal(const std::string& file, bool forRename,
                                            std::string& whyNot) override {
@@ -226,7 +228,6 @@ class PosixHostServices final : public HostServices {
   IcuLocaleSource locale_;
   IcuEraTextService eras_;
   PosixFolderWalker folders_;
-  PosixFolderEntries folderNames_;
   std::unique_ptr<TakeoutJsonReader> takeout_;
   std::unique_ptr<OwnTextEncoder> encoder_;
 };

@@ -14,6 +14,7 @@
 #include "cli/own_texts.h"
 #include "cli/parse_command_line.h"
 #include "cli/path_list.h"
+#include "cli/rename_run.h"
 #include "cli/report_observer.h"
 #include "core/batch/stamp_convert_error.h"
 #include "core/batch/stamp_fields_text.h"
@@ -29,15 +30,13 @@
 
 namespace velmora::cli {
 
-namespace {
-
-constexpr char kProgram[] = "velmora-rename";
-
 int Usage(std::ostream& err, const std::string& problem) {
   err << kProgram << ": " << problem << '\n'
       << "Try '" << kProgram << " --help' for more information.\n";
   return kExitUsage;
 }
+
+namespace {
 
 int FormatAt(const CommandOptions& options, const NamingContext& naming, const OwnTexts& texts,
              std::ostream& out, std::ostream& err) {
@@ -83,7 +82,8 @@ class WalkIntoList final : public WalkVisitor {
   std::ostream& err_;
 };
 
-// Each folder among paths in its place by the files below it; every other path as it is.
+}  // namespace
+
 PackedBatchList Walked(const PackedBatchList& paths, FolderWalker& folders, std::ostream& err) {
   PackedBatchList list;
   WalkIntoList into(list, err);
@@ -96,11 +96,6 @@ PackedBatchList Walked(const PackedBatchList& paths, FolderWalker& folders, std:
   return list;
 }
 
-// The batch list of the command: the FILE arguments, then the paths of each list. Every list is
-// read to its end before any file is looked at, so a list that fails part way renames nothing.
-// A FILE argument that names nothing (a typing error, an option's value taken for a file) stops
-// the run too; a list's entry that names nothing is kept with its reason, as a list made earlier
-// may name a file gone since.
 std::optional<PackedBatchList> CollectPaths(const CommandOptions& options, HostServices& host,
                                             std::ostream& err) {
   PackedBatchList list;
@@ -138,6 +133,8 @@ std::optional<PackedBatchList> CollectPaths(const CommandOptions& options, HostS
   return list;
 }
 
+namespace {
+
 bool NamesSource(const CommandOptions& options, DateSource source) {
   const std::vector<DateSource>& sources = options.Settings.DateSources;
   return std::find(sources.begin(), sources.end(), source) != sources.end();
@@ -158,41 +155,52 @@ class NoticesTold {
   HostServices& host_;
 };
 
+// What a stop asked for between two entries raises through the batch, which settles what it
+// moved before it lets it pass.
+struct StopRequested {};
+
+// The report, and beside it what a watch keeps of each batch; where a stop is asked for, the
+// batch ends after the entry at hand, its group done with.
+class WatchedReport final : public BatchObserver {
+ public:
+  WatchedReport(BatchObserver& report, const BatchAdditions& additions)
+      : report_(report), additions_(additions) {}
+  void Renamed(const std::string& path, const std::string& newPath) override {
+    report_.Renamed(path, newPath);
+    additions_.Watcher->Renamed(path, newPath);
+  }
+  void Kept(const std::string& path, const std::string& reason) override {
+    report_.Kept(path, reason);
+  }
+  void PassedOver(const std::string& path) override { report_.PassedOver(path); }
+  void DatedBy(const std::string& path, DateSource source, const std::string& json) override {
+    report_.DatedBy(path, source, json);
+  }
+  void SidecarTakenBefore(const std::string& path, const std::string& sidecar,
+                          const std::string& takenBy) override {
+    report_.SidecarTakenBefore(path, sidecar, takenBy);
+  }
+  void EntryHandled() override {
+    report_.EntryHandled();
+    if (additions_.StopAsked && additions_.StopAsked()) {
+      throw StopRequested{};
+    }
+  }
+
+ private:
+  BatchObserver& report_;
+  const BatchAdditions& additions_;
+};
+
 int Rename(const CommandOptions& options, HostServices& host, const NamingContext& naming,
            const OwnTexts& texts, std::ostream& out, std::ostream& err) {
-  // What this build cannot do is refused before any file is looked at.
-  const bool metadata = NamesSource(options, DateSource::Metadata);
-  PhotoDateService* photos = metadata ? host.PhotoDates() : nullptr;
-  if (metadata && photos == nullptr) {
-    return Usage(err, std::string(options.Taken ? "--taken" : "--date-from metadata") +
-                          " is not available in this build (it has no exiv2 or libavformat)");
-  }
-  const bool takeoutJsons = NamesSource(options, DateSource::Takeout);
-  TakeoutDateService* takeout = takeoutJsons ? host.TakeoutDates() : nullptr;
-  if (takeoutJsons && takeout == nullptr) {
-    return Usage(err, "--date-from takeout is not available in this build (it reads no JSON)");
+  RenamePlan plan;
+  if (!PlanRename(options, host, err, plan)) {
+    return kExitUsage;
   }
   FolderWalker* folders = options.Recursive ? host.Folders() : nullptr;
   if (options.Recursive && folders == nullptr) {
     return Usage(err, "--recursive is not available in this build");
-  }
-  BatchSettings settings = options.Settings;
-  if (options.IntoPictures) {
-    std::string whyNot;
-    settings.TargetFolder = host.PicturesFolder(whyNot);
-    if (settings.TargetFolder.empty()) {
-      return Usage(err, "--into-pictures finds no pictures folder: " + whyNot);
-    }
-  }
-  if (!settings.TargetFolder.empty()) {
-    if (host.Files().KindOf(settings.TargetFolder) != PathKind::Folder) {
-      return Usage(err, std::string(options.IntoPictures ? "--into-pictures" : "--into") +
-                            " wants an existing folder, not '" + settings.TargetFolder + "'");
-    }
-    // A folder part, as the batch joins it with each new name.
-    if (host.Syntax().FolderDelimiters.find(settings.TargetFolder.back()) == std::string::npos) {
-      settings.TargetFolder += host.Syntax().FolderDelimiters.front();
-    }
   }
   std::optional<PackedBatchList> list = CollectPaths(options, host, err);
   if (!list) {
@@ -201,6 +209,56 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
   if (folders != nullptr) {
     list = Walked(*list, *folders, err);
   }
+  return RenameList(*list, options, plan, host, naming, texts, out, err);
+}
+
+}  // namespace
+
+bool PlanRename(const CommandOptions& options, HostServices& host, std::ostream& err,
+                RenamePlan& plan) {
+  // What this build cannot do is refused before any file is looked at.
+  const bool metadata = NamesSource(options, DateSource::Metadata);
+  plan.Photos = metadata ? host.PhotoDates() : nullptr;
+  if (metadata && plan.Photos == nullptr) {
+    Usage(err, std::string(options.Taken ? "--taken" : "--date-from metadata") +
+                   " is not available in this build (it has no exiv2 or libavformat)");
+    return false;
+  }
+  const bool takeoutJsons = NamesSource(options, DateSource::Takeout);
+  plan.Takeout = takeoutJsons ? host.TakeoutDates() : nullptr;
+  if (takeoutJsons && plan.Takeout == nullptr) {
+    Usage(err, "--date-from takeout is not available in this build (it reads no JSON)");
+    return false;
+  }
+  BatchSettings& settings = plan.Settings;
+  settings = options.Settings;
+  if (options.IntoPictures) {
+    std::string whyNot;
+    settings.TargetFolder = host.PicturesFolder(whyNot);
+    if (settings.TargetFolder.empty()) {
+      Usage(err, "--into-pictures finds no pictures folder: " + whyNot);
+      return false;
+    }
+  }
+  if (!settings.TargetFolder.empty()) {
+    if (host.Files().KindOf(settings.TargetFolder) != PathKind::Folder) {
+      Usage(err, std::string(options.IntoPictures ? "--into-pictures" : "--into") +
+                     " wants an existing folder, not '" + settings.TargetFolder + "'");
+      return false;
+    }
+    // A folder part, as the batch joins it with each new name.
+    if (host.Syntax().FolderDelimiters.find(settings.TargetFolder.back()) == std::string::npos) {
+      settings.TargetFolder += host.Syntax().FolderDelimiters.front();
+    }
+  }
+  return true;
+}
+
+int RenameList(PackedBatchList& list, const CommandOptions& options, const RenamePlan& plan,
+               HostServices& host, const NamingContext& naming, const OwnTexts& texts,
+               std::ostream& out, std::ostream& err, const BatchAdditions& additions,
+               BatchEnding* ending) {
+  const BatchSettings& settings = plan.Settings;
   int status = kExitDone;
   std::unique_ptr<JournalFile> journal;
   if (!OpenRenameJournal(options, host, err, journal, status)) {
@@ -214,12 +272,15 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
   FileServices& files = options.DryRun ? static_cast<FileServices&>(dryRun)
                         : journaling   ? static_cast<FileServices&>(*journaling)
                                        : host.Files();
-  ReportObserver report(out, err, texts, list->Count(), host.ErrorStreamIsTerminal());
+  ReportObserver report(out, err, texts, list.Count(), host.ErrorStreamIsTerminal());
   // A dry run shows where each date came from, for a user to check before a large import.
   DateSourceNotes notes(report);
-  BatchObserver& observer = options.DryRun && !settings.DateSources.empty()
-                                ? static_cast<BatchObserver&>(notes)
-                                : static_cast<BatchObserver&>(report);
+  BatchObserver& told = options.DryRun && !settings.DateSources.empty()
+                            ? static_cast<BatchObserver&>(notes)
+                            : static_cast<BatchObserver&>(report);
+  WatchedReport watched(told, additions);
+  BatchObserver& observer =
+      additions.Watcher != nullptr ? static_cast<BatchObserver&>(watched) : told;
   // What the file services tell beside their answers: a source kept beside its copy on another
   // file system, copies that could not be made durable at the batch's end.
   const NoticesTold notices(host, [&](const std::string& text, bool error) {
@@ -229,12 +290,14 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
       status = kExitBatchError;
     }
   });
+  const std::unique_ptr<FolderEntries> names = host.NewFolderNames();
 
   // What ended the batch, when something did: the error's own text last, as the window shows it,
   // and for a stamp, before it, the file, which stamp it is and what it holds.
   std::optional<std::string> stopped;
   try {
-    RunRenameBatch(*list, settings, BatchServices{files, photos, &host.FolderNames(), takeout},
+    RunRenameBatch(list, settings,
+                   BatchServices{files, plan.Photos, names.get(), plan.Takeout, additions.Earlier},
                    naming, host.Syntax(), &observer);
   } catch (const StampConvertError& error) {
     stopped = error.Path() + ": its " + StampName(error.Stamp()) + " stamp, " +
@@ -242,15 +305,22 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
               ", is no valid date and time: " + texts.Encoded(error.Message());
   } catch (const Exception& error) {
     stopped = texts.Encoded(error.Message());
+  } catch (const StopRequested&) {
+    if (ending != nullptr) {
+      ending->Stopped = true;
+    }
   }
   report.EndProgress();
+  if (ending != nullptr) {
+    ending->Handled = report.Handled();
+  }
   if (stopped) {
     const char* before = options.DryRun                  ? "nothing was renamed (dry run)"
                          : report.Summary().Renamed == 0 ? "nothing was renamed"
                          : settings.Moves.Copy           ? "the copies made before it stay"
                                                : "the files before it keep their new names";
     err << kProgram << ": " << *stopped << '\n'
-        << kProgram << ": the batch stopped at " << list->Entry(report.Handled()) << "; " << before
+        << kProgram << ": the batch stopped at " << list.Entry(report.Handled()) << "; " << before
         << '\n';
     status = kExitBatchError;
   }
@@ -261,6 +331,8 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
       << " passed over" << (options.DryRun ? " (dry run)" : "") << '\n';
   return status;
 }
+
+namespace {
 
 int RunMode(const CommandOptions& options, HostServices& host, std::ostream& out,
             std::ostream& err) {
