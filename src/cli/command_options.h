@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,9 @@ struct CommandOptions {
   std::string Journal;                 // --journal FILE; empty for the host's own journal
   bool IntoPictures = false;           // --into-pictures: --into the desktop's pictures folder
   bool Notify = false;                 // --notify: the outcome in a desktop notification too
+  bool Watch = false;  // --watch: after the run, what arrives in the folders given, as it settles
+  std::chrono::nanoseconds Settle = std::chrono::seconds(5);  // --settle
+  std::optional<std::chrono::nanoseconds> Poll;  // --poll: the folders listed at this interval
 };
 
 }  // namespace velmora::cli

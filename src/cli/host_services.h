@@ -16,6 +16,8 @@
 #include "core/path/path_split.h"
 #include "core/regional/locale_source.h"
 #include "core/taken/takeout_date_service.h"
+#include "core/watch/folder_events.h"
+#include "core/watch/folder_looks.h"
 
 namespace velmora::cli {
 
@@ -58,6 +60,10 @@ class HostServices {
   virtual bool ErrorStreamIsTerminal() const = 0;
   // Which build this is, for the options it lacks.
   virtual CommandBuild Build() const = 0;
+  // The events of watched folders and the looks at them, for --watch; null where this build
+  // watches nothing. One source of events at a time: it takes SIGINT and SIGTERM over.
+  virtual std::unique_ptr<watch::FolderEvents> WatchEvents() = 0;
+  virtual watch::FolderLooks* WatchLooks() = 0;
 
   // Whether nothing at all stands at path (not even a symbolic link), whyNot then in the
   // system's own words: a FILE argument that names nothing stops the run before it starts.

@@ -16,6 +16,8 @@
 #include "platform/desktop/user_folders.h"
 #include "platform/icu/icu_era_text_service.h"
 #include "platform/icu/icu_locale_source.h"
+#include "platform/linux/watch/inotify_folder_events.h"
+#include "platform/linux/watch/linux_folder_looks.h"
 #include "platform/media/media_date_service.h"
 #include "platform/posix/journal_location.h"
 #include "platform/posix/mapped_journal_file.h"
@@ -187,6 +189,10 @@ class PosixHostServices final : public HostServices {
   }
   bool ErrorStreamIsTerminal() const override { return ::isatty(STDERR_FILENO) == 1; }
   CommandBuild Build() const override { return CommandBuild::Posix; }
+  std::unique_ptr<watch::FolderEvents> WatchEvents() override {
+    return std::make_unique<linux_watch::InotifyFolderEvents>();
+  }
+  watch::FolderLooks* WatchLooks() override { return &looks_; }
   bool ReadWholeFile(const std::string& path, const PieceSink& piece,
                      std::string& whyNot) override {
     // No O_NONBLOCK: a list may well be a pipe (bash's <(find ...)) that is still being written.
@@ -228,6 +234,7 @@ class PosixHostServices final : public HostServices {
   IcuLocaleSource locale_;
   IcuEraTextService eras_;
   PosixFolderWalker folders_;
+  linux_watch::LinuxFolderLooks looks_;
   std::unique_ptr<TakeoutJsonReader> takeout_;
   std::unique_ptr<OwnTextEncoder> encoder_;
 };

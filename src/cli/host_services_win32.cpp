@@ -105,6 +105,9 @@ class Win32HostServices final : public HostServices {
   }
 
   CommandBuild Build() const override { return CommandBuild::Windows; }
+  // --watch is the Linux command's.
+  std::unique_ptr<watch::FolderEvents> WatchEvents() override { return nullptr; }
+  watch::FolderLooks* WatchLooks() override { return nullptr; }
   bool ReadWholeFile(const std::string& path, const PieceSink& piece,
                      std::string& whyNot) override {
     // A folder is refused here already (access denied): CreateFileA opens one only when asked

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "cli/seconds_text.h"
 #include "core/datetime/date_shift.h"
 #include "core/taken/date_source.h"
 
@@ -56,6 +57,19 @@ std::string SetMoveFlag(CommandOptions& options, const std::string&) {
 }
 
 constexpr std::string_view kNoJournal = "it keeps no journal";
+constexpr std::string_view kNoWatch = "it watches no folders";
+
+// The value of --settle or --poll, in seconds; the usage message names the option.
+std::string StoreSeconds(const std::string& value, const char* option,
+                         std::chrono::nanoseconds& seconds) {
+  const std::optional<std::chrono::nanoseconds> parsed = ParseSeconds(value);
+  if (!parsed) {
+    return std::string(option) + " wants seconds, such as 5 or 0.5, at most " +
+           std::to_string(kLongestSeconds.count()) + ", not '" + value + "'";
+  }
+  seconds = *parsed;
+  return {};
+}
 
 constexpr OptionRow kRows[] = {
     {
@@ -314,6 +328,57 @@ constexpr OptionRow kRows[] = {
                 "to folders are not followed (without -r no folder is entered)",
         .NotOnWindows = "it walks no folders yet",
         .Store = SetFlag<&CommandOptions::Recursive>,
+    },
+    {
+        .Name = "--watch",
+        .Help = "handle the FILEs, which must be folders (with -r their trees), as a run does, "
+                "then keep running and handle what arrives in them: a file once it has settled "
+                "(--settle), a folder's arrivals together once the folder is quiet, each batch a "
+                "run of the journal; hidden files and copiers' temporary names (.*, *.part, "
+                "*.crdownload, *.tmp, *.!sync, ~$*) are never taken, and a sidecar or pair "
+                "member that arrives after its file follows it to its new name; SIGINT or "
+                "SIGTERM ends it, once the group at hand is done, with status 0",
+        .Excludes = "--notify",
+        .NotOnWindows = kNoWatch,
+        .Store = SetFlag<&CommandOptions::Watch>,
+    },
+    {
+        .Name = "--settle",
+        .Value = "SECONDS",
+        .Help = "a file arriving is taken once no event came for it and its size, last write "
+                "and change stamps stayed the same for SECONDS (default 5; a fraction, 0.5, too)",
+        .Needs = "--watch",
+        .NotOnWindows = kNoWatch,
+        .Store =
+            [](CommandOptions& options, const std::string& value) {
+              std::string problem = StoreSeconds(value, "--settle", options.Settle);
+              // No time at all would take a file as its first byte lands.
+              if (problem.empty() && options.Settle <= std::chrono::nanoseconds::zero()) {
+                problem = "--settle wants more than 0 seconds, not '" + value + "'";
+              }
+              return problem;
+            },
+    },
+    {
+        .Name = "--poll",
+        .Value = "SECONDS",
+        .Help = "list the folders every SECONDS instead of waiting for the system's file events, "
+                "for file systems that send none for what other machines write (NFS, SMB, CIFS "
+                "and FUSE mounts are told by their type and listed every 10 seconds without it)",
+        .Needs = "--watch",
+        .NotOnWindows = kNoWatch,
+        .Store =
+            [](CommandOptions& options, const std::string& value) {
+              std::chrono::nanoseconds every{};
+              std::string problem = StoreSeconds(value, "--poll", every);
+              if (problem.empty() && every <= std::chrono::nanoseconds::zero()) {
+                problem = "--poll wants more than 0 seconds, not '" + value + "'";
+              }
+              if (problem.empty()) {
+                options.Poll = every;
+              }
+              return problem;
+            },
     },
     {
         .Name = "--notify",

@@ -150,6 +150,7 @@ std::string OptionLines() {
 }
 
 constexpr std::string_view kHelpBefore = R"(Usage: velmora-rename [OPTION]... [--] FILE...
+       velmora-rename --watch [OPTION]... [--] FOLDER...
        velmora-rename [--dry-run] [--journal FILE] --undo
        velmora-rename [--pattern TEXT] --at "YYYY-MM-DD hh:mm:ss[.zzz]"
 
@@ -183,6 +184,14 @@ Windows build keeps no journal and has no --undo, --into, --into-pictures, --mkd
 The file managers' menu entries (Dolphin, Nemo) run the command with --notify, which shows the
 outcome in a desktop notification.
 
+With --watch the command handles the folders as a run does, then goes on: each file that
+arrives is taken once it has settled and its folder is quiet, a folder's arrivals in one batch,
+its lines and its count written as it is done, and each batch a journal run that --undo in
+another terminal puts back, the files it puts back left where they are until they change.
+A file system that sends no events for what other machines write (NFS, SMB, CIFS, FUSE) is
+listed at intervals. The package's systemd user unit runs a watch for each folder:
+  systemctl --user enable --now velmora-watch@$(systemd-escape --path ~/Sync/Camera).service
+
 Examples:
   # a phone's import, every photo and video: Live Photos (HEIC and MOV) take one name
   velmora-rename --taken -r --pair ~/Pictures/phone
@@ -195,11 +204,15 @@ Examples:
   velmora-rename --taken -r --shift +1:00 --extensions jpg,JPG,heic,HEIC,mp4,MP4 ~/Takeout
   velmora-rename --on-collision suffix ~/Pictures/burst/*.jpg
   velmora-rename --undo
+  # a phone's uploads named as they arrive, each a moment after its last byte landed
+  velmora-rename --watch --taken -r --pair --on-collision suffix ~/Sync/Camera
 
 Exit status: 0 when every file was handled (files that keep their name are no error), 1 when
 an error ended the batch (a full disk, a journal that cannot record; files before it stay
 renamed) or --undo found nothing to undo or could not go on, 2 for a usage error (a FILE that
-names nothing among them; nothing is renamed).
+names nothing among them; nothing is renamed). A watch ended by SIGINT or SIGTERM exits with 0,
+with 1 once no folder is left to watch; an error in a batch after its first run is told and the
+watch goes on.
 )";
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "cli/path_list.h"
 #include "cli/rename_run.h"
 #include "cli/report_observer.h"
+#include "cli/watch_command.h"
 #include "core/batch/stamp_convert_error.h"
 #include "core/batch/stamp_fields_text.h"
 #include "core/datetime/date_serial.h"
@@ -356,6 +357,9 @@ int RunMode(const CommandOptions& options, HostServices& host, std::ostream& out
   const OwnTexts texts(host);
   if (options.Mode == CommandMode::Format) {
     return FormatAt(options, naming, texts, out, err);
+  }
+  if (options.Watch) {
+    return WatchFolders(options, host, naming, texts, out, err);
   }
   return Rename(options, host, naming, texts, out, err);
 }

@@ -75,8 +75,15 @@ std::string Summary(const CommandOptions& options) {
            {options.NoJournal, " no-journal"},
            {options.IntoPictures, " into-pictures"},
            {options.Notify, " notify"},
+           {options.Watch, " watch"},
        }) {
     text += set ? word : "";
+  }
+  if (options.Settle != kDefaults.Settle) {
+    text += " settle=" + std::to_string(options.Settle.count()) + "ns";
+  }
+  if (options.Poll) {
+    text += " poll=" + std::to_string(options.Poll->count()) + "ns";
   }
   if (!options.Journal.empty()) {
     text += " journal=" + options.Journal;
@@ -153,6 +160,13 @@ TEST(ParseCommandLine, TakesEachOptionAsWritten) {
        "rename pattern=p sources=metadata,takeout,name shift=-07:00:00 extensions=+media taken "
        "file=a"},
       {{"--recursive", "a"}, "rename recursive file=a"},
+      {{"--watch", "-r", "in"}, "rename recursive watch file=in"},
+      {{"--watch", "--settle", "0.2", "in"}, "rename watch settle=200000000ns file=in"},
+      {{"--settle=12", "--watch", "in"}, "rename watch settle=12000000000ns file=in"},
+      {{"--watch", "--settle", "1.0000000005", "in"}, "rename watch settle=1000000000ns file=in"},
+      {{"--watch", "--settle", ".5", "in"}, "rename watch settle=500000000ns file=in"},
+      {{"--watch", "--poll", "30", "--dry-run", "in"},
+       "rename dry-run watch poll=30000000000ns file=in"},
       {{"--journal", "j", "a"}, "rename journal=j file=a"},
       {{"--no-journal", "a"}, "rename no-journal file=a"},
       {{"--files-from", "l1", "--files-from=-", "--null"}, "rename null list=l1 list=-"},
@@ -208,6 +222,26 @@ TEST(ParseCommandLine, RefusesWithTheRuleThatIsBroken) {
       {{"--at", "x", "--shift", "1:00"},
        "--at excludes --shift: it takes no files and no option but --pattern"},
       {{"--journal=j", "--no-journal", "a"}, "--journal and --no-journal exclude each other"},
+      {{"--settle", "1", "in"}, "--settle needs --watch"},
+      {{"--poll", "1", "in"}, "--poll needs --watch"},
+      {{"--watch", "--notify", "in"}, "--watch and --notify exclude each other"},
+      {{"--watch", "--undo"},
+       "--undo excludes --watch: it takes no files and no option but "
+       "--dry-run, --journal and --notify"},
+      {{"--watch", "--settle", "0", "in"}, "--settle wants more than 0 seconds, not '0'"},
+      {{"--watch", "--poll", "0.0", "in"}, "--poll wants more than 0 seconds, not '0.0'"},
+      {{"--watch", "--settle", "-1", "in"},
+       "--settle wants seconds, such as 5 or 0.5, at most 86400, not '-1'"},
+      {{"--watch", "--settle", "1e3", "in"},
+       "--settle wants seconds, such as 5 or 0.5, at most 86400, not '1e3'"},
+      {{"--watch", "--settle", "1.2.3", "in"},
+       "--settle wants seconds, such as 5 or 0.5, at most 86400, not '1.2.3'"},
+      {{"--watch", "--settle", ".", "in"},
+       "--settle wants seconds, such as 5 or 0.5, at most 86400, not '.'"},
+      {{"--watch", "--poll", "86400.5", "in"},
+       "--poll wants seconds, such as 5 or 0.5, at most 86400, not '86400.5'"},
+      {{"--watch", "--poll=", "in"},
+       "--poll wants seconds, such as 5 or 0.5, at most 86400, not ''"},
       {{"--no-journal", "--journal=j", "a"}, "--no-journal and --journal exclude each other"},
       {{"--at", "x", "--dry-run"},
        "--at excludes --dry-run: it takes no files and no option but --pattern"},
@@ -257,6 +291,8 @@ TEST(ParseCommandLine, TheWindowsBuildRefusesWhatItLacks) {
       {{"--into", "d", "a"},
        "--into is not available in this build (it moves files in their own folders only)"},
       {{"--mkdir", "a"}, "--mkdir is not available in this build (it makes no folders)"},
+      {{"--watch", "in"}, "--watch is not available in this build (it watches no folders)"},
+      {{"--settle", "1", "in"}, "--settle is not available in this build (it watches no folders)"},
       {{"--copy", "a"}, "--copy is not available in this build (it makes no copies)"},
       {{"--into-pictures", "a"},
        "--into-pictures is not available in this build (it moves files in their own folders "

@@ -1,0 +1,108 @@
+#pragma once
+
+// velmora-rename --watch running beside a test, its streams in files of a temporary folder, and
+// waits for what it does that only a hang makes long.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/command_runner.h"
+#include "platform/posix/test_files.h"
+
+namespace velmora::testing {
+
+// The limit of every wait: only a hang, or a machine many times slower than CI, reaches it.
+inline constexpr std::chrono::seconds kHangLimit{60};
+
+// Whether done came true, looked at every few milliseconds, before kHangLimit.
+inline bool WaitUntil(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + kHangLimit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// How many times text holds part.
+inline std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+class RunningWatch {
+ public:
+  // Starts program with args; env as RunProgram takes it.
+  RunningWatch(const std::string& program, std::vector<std::string> args,
+               const std::vector<std::string>& env = {}) {
+    TestStateHome();
+    std::vector<char*> argv = ArgvOf(program, args);
+    const std::string out = streams_ / "out";
+    const std::string err = streams_ / "err";
+    child_ = ::fork();
+    if (child_ == 0) {
+      const int inFd = ::open("/dev/null", O_RDONLY);
+      const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (inFd < 0 || outFd < 0 || errFd < 0 || ::dup2(inFd, 0) < 0 || ::dup2(outFd, 1) < 0 ||
+          ::dup2(errFd, 2) < 0) {
+        ::_exit(127);
+      }
+      SetChildEnvironment(env);
+      ::execv(program.c_str(), argv.data());
+      ::_exit(127);
+    }
+  }
+  ~RunningWatch() {
+    if (child_ > 0 && status_ == kRunning) {
+      ::kill(child_, SIGKILL);
+      ::waitpid(child_, nullptr, 0);
+    }
+  }
+  RunningWatch(const RunningWatch&) = delete;
+  RunningWatch& operator=(const RunningWatch&) = delete;
+
+  std::string Out() const { return ReadFile(streams_ / "out"); }
+  std::string Err() const { return ReadFile(streams_ / "err"); }
+  // Whether its first run is over and it waits for what arrives.
+  bool Watching() const { return Err().find("watching") != std::string::npos; }
+  // Whether it has ended, by itself or by a signal; its status is then Status().
+  bool Ended() {
+    if (status_ == kRunning) {
+      int status = 0;
+      if (::waitpid(child_, &status, WNOHANG) == child_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : kKilled;
+      }
+    }
+    return status_ != kRunning;
+  }
+  int Status() const { return status_; }
+  // Sends signal and waits for the end; the exit status, or -1 when it did not end in time.
+  int Stop(int signal = SIGTERM) {
+    ::kill(child_, signal);
+    return WaitUntil([this] { return Ended(); }) ? status_ : -1;
+  }
+
+ private:
+  static constexpr int kRunning = -2;
+  static constexpr int kKilled = -3;
+
+  TempFolder streams_;
+  pid_t child_ = -1;
+  int status_ = kRunning;
+};
+
+}  // namespace velmora::testing
