@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -317,6 +318,66 @@ TEST(Watch, PollListsTheFoldersAtItsIntervalAndWaitsForAWriterItHearsNothingFrom
   EXPECT_TRUE(WaitUntil([&] { return Exists(in / "20240601170000.jpg"); })) << watch->Err();
   EXPECT_EQ(watch->Stop(), 0);
   EXPECT_EQ(Occurrences(watch->Out(), " -> "), 2U) << watch->Out();
+}
+
+// The value of the first line of the unit that begins with key ("ExecStart="), unquoted as
+// systemd reads a line put in double quotes whole.
+std::string UnitLine(const std::string& unit, const std::string& key) {
+  std::size_t at = unit.find("\n" + key);
+  at = at == std::string::npos ? std::string::npos : at + 1;
+  if (at == std::string::npos) {
+    return {};
+  }
+  return unit.substr(at + key.size(), unit.find('\n', at) - at - key.size());
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream split(text);
+  for (std::string word; split >> word;) {
+    words.push_back(word);
+  }
+  return words;
+}
+
+TEST(Watch, TheUserUnitsCommandWatchesTheFolderItsInstanceNames) {
+  const std::string unit = testing::ReadFile(VELMORA_WATCH_UNIT);
+  const std::string environment = UnitLine(unit, "Environment=\"VELMORA_WATCH_OPTIONS=");
+  ASSERT_FALSE(environment.empty()) << unit;
+  const std::vector<std::string> options = Words(environment.substr(0, environment.size() - 1));
+  // As systemd runs it: the options split at whitespace, %f the instance's path; the settle
+  // time shortened for the test.
+  std::vector<std::string> command = Words(UnitLine(unit, "ExecStart="));
+  ASSERT_GE(command.size(), 4U) << unit;
+  EXPECT_EQ(command.front(), "@CMAKE_INSTALL_FULL_BINDIR@/velmora-rename");
+  TempFolder in;
+  std::vector<std::string> args;
+  for (std::size_t index = 1; index < command.size(); ++index) {
+    if (command[index] == "$VELMORA_WATCH_OPTIONS") {
+      args.insert(args.end(), options.begin(), options.end());
+      args.insert(args.end(), {"--settle", "0.2"});
+    } else {
+      args.push_back(command[index] == "%f" ? in.Path() : command[index]);
+    }
+  }
+  Watch watch(args);
+  ASSERT_TRUE(watch.Started()) << watch->Err();
+  MakeFile(in / "IMG_20240601_123456.jpg", At(9, 0, 0));
+  EXPECT_TRUE(WaitUntil([&] { return Exists(in / "20240601123456.jpg"); })) << watch->Err();
+  EXPECT_EQ(watch->Stop(), 0);
+
+  // systemd takes the unit as it is written, where it finds the program it names.
+  if (std::system("command -v systemd-analyze > /dev/null") == 0) {
+    TempFolder units;
+    std::string named = unit;
+    named.replace(named.find("@CMAKE_INSTALL_FULL_BINDIR@/velmora-rename"),
+                  std::string("@CMAKE_INSTALL_FULL_BINDIR@/velmora-rename").size(), VELMORA_RENAME);
+    testing::WriteFile(units / "velmora-watch@home-me-Sync.service", named);
+    EXPECT_EQ(std::system(("systemd-analyze verify --man=no '" + units.Path() +
+                           "/velmora-watch@home-me-Sync.service'")
+                              .c_str()),
+              0);
+  }
 }
 
 TEST(Watch, OnlyFoldersAreWatched) {
