@@ -43,6 +43,17 @@ constexpr Span kOwnMoveHold = 5s;
 // large file wakes the watch at most a hundred times a second, not for each write.
 constexpr Span kLongestGather = 10ms;
 
+// How many undo runs a journal's text may hold: its R lines name their kind between spaces, and
+// a path holds no space unescaped.
+std::size_t UndoRunsIn(const std::string& text) {
+  std::size_t count = 0;
+  const std::string kind = std::string(" ") + kUndoMovesRun + " ";
+  for (std::size_t at = text.find(kind); at != std::string::npos; at = text.find(kind, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 // How a folder came to be held.
 enum class Added { New, Moved, Held, Refused };
 
@@ -312,6 +323,7 @@ bool InboxWatch::Begin(PackedBatchList& initial, int& status) {
       // The undos done before the watch began put back what the first run takes as it finds it.
       const std::vector<JournalRun> runs = ReadJournal(text);
       undone_.KnowAll(runs);
+      undoRuns_ = UndoRunsIn(text);
       journalSeen_ = host_.Files().IdentityOf(journal_->Name());
     }
   }
@@ -365,9 +377,12 @@ void InboxWatch::FolderGone(FolderId id) {
   }
   const bool root = folder->Root;
   const std::string path = folder->Path;
-  for (const FolderId gone : folders_.RemoveTree(id)) {
-    events_.Unwatch(gone);
-    arrivals_.Forget(gone);
+  for (const watch::WatchedFolders::Removed& gone : folders_.RemoveTree(id)) {
+    // A folder listed has an id of the watch's own, which no watch of the events bears.
+    if (gone.Feed == FolderFeed::Events) {
+      events_.Unwatch(gone.Id);
+    }
+    arrivals_.Forget(gone.Id);
   }
   if (root) {
     err_ << kProgram << ": the folder " << path << " is gone; it is watched no more\n";
@@ -511,13 +526,9 @@ void InboxWatch::LearnUndos() {
     return;
   }
   journalSeen_ = identity;
-  // Most changes are the watch's own runs: the journal is parsed only when it may hold an undo
-  // not learnt of yet.
-  std::size_t undoRuns = 0;
-  const std::string kind = std::string(" ") + kUndoMovesRun + " ";
-  for (std::size_t at = text.find(kind); at != std::string::npos; at = text.find(kind, at + 1)) {
-    ++undoRuns;
-  }
+  // Most changes are other runs': the journal is parsed only when it may hold an undo not
+  // learnt of yet.
+  const std::size_t undoRuns = UndoRunsIn(text);
   if (undoRuns == undoRuns_ && !undoWriting_) {
     return;
   }
@@ -536,6 +547,13 @@ int InboxWatch::Batch(PackedBatchList& list, BatchEnding& ending) {
   const int status =
       RenameList(list, options_, plan_, host_, naming_, texts_, out_, err_, additions, &ending);
   out_.flush();
+  if (journal_) {
+    // The batch's own records are no undo: the journal is read again only once another run
+    // wrote to it. An undo that began in the moment between the last look and the batch's
+    // first record (after that it finds the batch at work and gives way) is learnt of only
+    // once another run writes.
+    journalSeen_ = host_.Files().IdentityOf(journal_->Name());
+  }
   const Moment now = looks_.Now();
   own_.Seal(now + kOwnMoveHold + (anyListed_ ? pollEvery_ : Span::zero()));
   followed_.Seal(now);

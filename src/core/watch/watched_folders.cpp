@@ -101,16 +101,17 @@ void WatchedFolders::Moved(FolderId id, const std::string& path) {
   }
 }
 
-std::vector<FolderId> WatchedFolders::RemoveTree(FolderId id) {
-  std::vector<FolderId> removed;
+std::vector<WatchedFolders::Removed> WatchedFolders::RemoveTree(FolderId id) {
+  std::vector<Removed> removed;
   const Folder* top = Find(id);
   if (top == nullptr) {
     return removed;
   }
-  removed = Below(top->Path);
-  removed.insert(removed.begin(), id);
-  for (const FolderId member : removed) {
+  std::vector<FolderId> tree = Below(top->Path);
+  tree.insert(tree.begin(), id);
+  for (const FolderId member : tree) {
     const auto found = folders_.find(member);
+    removed.push_back(Removed{member, found->second.Feed});
     const auto held = byPath_.find(found->second.Path);
     if (held != byPath_.end() && held->second == member) {
       byPath_.erase(held);

@@ -56,8 +56,14 @@ class WatchedFolders {
   std::optional<FolderId> Same(const FileLook& look) const;
   // The folder id now stands at path: it and the folders below it take the new path.
   void Moved(FolderId id, const std::string& path);
-  // Lets go of the folder and of every folder below it; the ids let go of, the folder's first.
-  std::vector<FolderId> RemoveTree(FolderId id);
+  // Lets go of the folder and of every folder below it; those let go of, the folder first, each
+  // with how it was fed (only the events' ones have a watch to end).
+  struct Removed {
+    FolderId Id;
+    FolderFeed Feed;
+    bool operator==(const Removed&) const = default;
+  };
+  std::vector<Removed> RemoveTree(FolderId id);
   // The folders held directly below the folder at path.
   std::vector<FolderId> ChildrenOf(const std::string& path) const;
   std::vector<FolderId> All() const;

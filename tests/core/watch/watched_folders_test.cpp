@@ -58,7 +58,14 @@ TEST(WatchedFolders, AFolderMovedWithinTheTreeTakesItsTreeAlongAndItsNeighboursS
   EXPECT_EQ(folders.AtPath("in/b-c/b/x"), below);
   EXPECT_FALSE(folders.AtPath("in/b/x"));
 
-  EXPECT_EQ(folders.RemoveTree(neighbour), (std::vector<FolderId>{neighbour, b, below, deeper}));
+  const FolderId listed =
+      folders.Add(std::nullopt, "in/b-c/b/x/share", FolderFeed::Listing, false, FolderLook(15));
+  using Removed = WatchedFolders::Removed;
+  EXPECT_EQ(folders.RemoveTree(neighbour), (std::vector<Removed>{{neighbour, FolderFeed::Events},
+                                                                 {b, FolderFeed::Events},
+                                                                 {below, FolderFeed::Events},
+                                                                 {listed, FolderFeed::Listing},
+                                                                 {deeper, FolderFeed::Events}}));
   EXPECT_EQ(folders.Count(), 1U);
   EXPECT_EQ(folders.Roots(), 1U);
   EXPECT_FALSE(folders.Same(FolderLook(11)));
