@@ -66,6 +66,17 @@ inline void SetChildEnvironment(const std::vector<std::string>& env) {
   }
 }
 
+// In a child about to run the program: its standard streams from and to these files.
+inline void StreamsInChild(const std::string& in, const std::string& out, const std::string& err) {
+  const int inFd = ::open(in.c_str(), O_RDONLY);
+  const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (inFd < 0 || outFd < 0 || errFd < 0 || ::dup2(inFd, 0) < 0 || ::dup2(outFd, 1) < 0 ||
+      ::dup2(errFd, 2) < 0) {
+    ::_exit(127);
+  }
+}
+
 inline std::vector<char*> ArgvOf(const std::string& program, std::vector<std::string>& args) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -114,13 +125,7 @@ inline CommandResult RunProgram(const std::string& program, std::vector<std::str
   std::vector<char*> argv = ArgvOf(program, args);
   const pid_t child = ::fork();
   if (child == 0) {
-    const int inFd = ::open(in.c_str(), O_RDONLY);
-    const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (inFd < 0 || outFd < 0 || errFd < 0 || ::dup2(inFd, 0) < 0 || ::dup2(outFd, 1) < 0 ||
-        ::dup2(errFd, 2) < 0) {
-      ::_exit(127);
-    }
+    StreamsInChild(in, out, err);
     SetChildEnvironment(env);
     if (inChild != nullptr) {
       inChild();

@@ -3,7 +3,6 @@
 // velmora-rename --watch running beside a test, its streams in files of a temporary folder, and
 // waits for what it does that only a hang makes long.
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,13 +53,7 @@ class RunningWatch {
     const std::string err = streams_ / "err";
     child_ = ::fork();
     if (child_ == 0) {
-      const int inFd = ::open("/dev/null", O_RDONLY);
-      const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (inFd < 0 || outFd < 0 || errFd < 0 || ::dup2(inFd, 0) < 0 || ::dup2(outFd, 1) < 0 ||
-          ::dup2(errFd, 2) < 0) {
-        ::_exit(127);
-      }
+      StreamsInChild("/dev/null", out, err);
       SetChildEnvironment(env);
       ::execv(program.c_str(), argv.data());
       ::_exit(127);

@@ -2,15 +2,13 @@
 
 #include <algorithm>
 
+#include "core/path/name_hash.h"
+
 namespace velmora::watch {
 
 std::uint64_t PackedNames::Hash(std::string_view name) {
-  // FNV-1a, spread once more so that names that differ in their last bytes sort apart.
-  std::uint64_t hash = 14695981039346656037ULL;
-  for (const char byte : name) {
-    hash ^= static_cast<unsigned char>(byte);
-    hash *= 1099511628211ULL;
-  }
+  // Spread once more, so that names that differ in their last bytes sort apart.
+  const std::uint64_t hash = NameHash(name);
   return hash ^ (hash >> 29);
 }
 

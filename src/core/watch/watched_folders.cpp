@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/path/name_hash.h"
+
 namespace velmora::watch {
 
 namespace {
@@ -9,16 +11,6 @@ namespace {
 // The margin of the clock a file system stamps changes with against the one the watch reads: a
 // tick of the kernel's coarse clock, and on FAT, as a card has it, two seconds.
 constexpr Span kStampMargin = std::chrono::seconds(2);
-
-// FNV-1a: a listing keeps eight bytes a name, not the name.
-std::uint64_t NameHash(std::string_view name) {
-  std::uint64_t hash = 14695981039346656037ULL;
-  for (const char byte : name) {
-    hash ^= static_cast<unsigned char>(byte);
-    hash *= 1099511628211ULL;
-  }
-  return hash;
-}
 
 // What the paths of the folders below folder begin with.
 std::string PrefixBelow(const std::string& folder) {
@@ -156,6 +148,7 @@ std::vector<std::size_t> WatchedFolders::NewNames(Folder& folder,
   listed.reserve(names.size());
   std::vector<std::size_t> added;
   for (std::size_t index = 0; index < names.size(); ++index) {
+    // A listing keeps eight bytes a name, not the name.
     const std::uint64_t hash = NameHash(names[index]);
     listed.push_back(hash);
     if (!std::binary_search(folder.Listed.begin(), folder.Listed.end(), hash)) {

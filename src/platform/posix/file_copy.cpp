@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/path/name_hash.h"
 #include "platform/posix/copy_data.h"
 #include "platform/posix/system_error_text.h"
 
@@ -71,16 +72,6 @@ const char* LastNameOf(const char* path) {
 std::string FolderOf(const char* path) {
   const char* last = LastNameOf(path);
   return last == path ? std::string(".") : std::string(path, last);
-}
-
-// FNV-1a: a fixed, documented hash, so that any later version finds the same partial name.
-std::uint64_t NameHash(std::string_view name) {
-  std::uint64_t hash = 14695981039346656037ULL;
-  for (const char c : name) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ULL;
-  }
-  return hash;
 }
 
 // "." + last + suffix, or, where that is too long for a name, suffix + "-" and a hash of last.
