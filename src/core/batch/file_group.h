@@ -26,7 +26,19 @@ struct FileGroup {
   const std::string& SuffixOf(std::size_t index) const {
     return index < Members.size() ? Members[index] : Sidecars[index - Members.size()];
   }
-  std::string PathOf(std::size_t index) const { return Folder + Stem + SuffixOf(index); }
+  std::string PathOf(std::size_t index) const {
+    std::string path;
+    AssignPathOf(index, path);
+    return path;
+  }
+  // The same into path, whose storage is kept: the batch names each file several times.
+  void AssignPathOf(std::size_t index, std::string& path) const {
+    const std::string& suffix = SuffixOf(index);
+    path.reserve(Folder.size() + Stem.size() + suffix.size());
+    path.assign(Folder);
+    path += Stem;
+    path += suffix;
+  }
 };
 
 // What finds the companions of an entry.

@@ -61,6 +61,8 @@ class GroupMove {
                                             std::size_t baseFolder);
   // The outcomes of the last Move, also when it raised: the files that stay moved then.
   const std::vector<GroupFileOutcome>& Outcomes() const { return outcomes_; }
+  // The path of file index of the group of the last Move, as FileGroup::PathOf makes it.
+  const std::string& PathOf(std::size_t index) const { return paths_[index]; }
 
  private:
   // One try at newBase: true when every file moved, false when a refusal put them back.
@@ -87,7 +89,8 @@ class GroupMove {
   const SystemLocale& locale_;
   std::unordered_map<std::string, std::uint64_t> next_;  // keyed by the entry's taken new path
   std::vector<GroupFileOutcome> outcomes_;
-  std::size_t moved_ = 0;  // files of the try at hand moved so far, in order
+  std::vector<std::string> paths_;  // of the group's files, made once a Move, storage kept
+  std::size_t moved_ = 0;           // files of the try at hand moved so far, in order
   std::size_t refusedAt_ = 0;
   MoveOutcome refusal_;
   bool split_ = false;  // a file could not be moved back: the group is no longer whole

@@ -105,6 +105,7 @@ class BatchRun {
   std::optional<DateSerial> MemberDate(std::size_t member);
   void MoveGroup(const DateSerial& date);
   void TellKept(std::size_t index, const std::string& reason);
+  // Of file index of the group that move_ moved last.
   void TellRenamed(std::size_t index, const std::string& newPath);
   void TellOutcomes(const std::vector<GroupFileOutcome>& outcomes);
   void TakeCompanions();
@@ -126,6 +127,8 @@ class BatchRun {
   std::vector<std::unique_ptr<OpenedFile>> opened_;   // by member, with dates taken
   std::vector<std::string> reasons_;                  // by member: why it has no date
   std::vector<std::size_t> order_;                    // the members in the order of their dates
+  std::string newBase_;                               // the group's new folder and stem
+  std::string told_;                                  // the path of the file told of
   // Files that went with a group other than their own entry's, moved or kept with it: a later
   // entry of the list that names one is done with, and no later group takes one along.
   std::unordered_set<std::string> taken_;
@@ -270,19 +273,19 @@ void BatchRun::MoveGroup(const DateSerial& date) {
   // The new path is used as it comes: a folder delimiter in the formatted text leads into a
   // subfolder, and whatever the file system refuses is a refused move.
   const std::string& base = settings_.TargetFolder.empty() ? group_.Folder : settings_.TargetFolder;
-  std::string newBase = base;
-  newBase += FormatDateSerial(settings_.Pattern, date, naming_);
+  newBase_.assign(base);
+  newBase_ += FormatDateSerial(settings_.Pattern, date, naming_);
   if (withCompanions_) {
     // A folder's names are read before this batch moves files in, or a later entry there would
     // take them for its own companions.
     // A suffix holds no folder delimiter: the stem's folder is every file's.
-    const std::string_view into = FolderPart(newBase, syntax_, naming_.Locale);
+    const std::string_view into = FolderPart(newBase_, syntax_, naming_.Locale);
     if (into != group_.Folder) {
       services_.Entries->ReadBeforeMovesInto(into, rules_.Companions);
     }
   }
   try {
-    TellOutcomes(move_.Move(group_, newBase, base.size()));
+    TellOutcomes(move_.Move(group_, newBase_, base.size()));
   } catch (...) {
     // The files that could not be put back before the error stay where they went.
     const std::vector<GroupFileOutcome>& outcomes = move_.Outcomes();
@@ -308,14 +311,15 @@ void BatchRun::TellOutcomes(const std::vector<GroupFileOutcome>& outcomes) {
 void BatchRun::TellKept(std::size_t index, const std::string& reason) {
   ++summary_.Kept;
   if (observer_ != nullptr) {
-    observer_->Kept(group_.PathOf(index), reason);
+    group_.AssignPathOf(index, told_);
+    observer_->Kept(told_, reason);
   }
 }
 
 void BatchRun::TellRenamed(std::size_t index, const std::string& newPath) {
   ++summary_.Renamed;
   if (observer_ != nullptr) {
-    observer_->Renamed(group_.PathOf(index), newPath);
+    observer_->Renamed(move_.PathOf(index), newPath);
   }
 }
 
