@@ -353,9 +353,11 @@ BatchSummary RunRenameBatch(BatchList& list, const BatchSettings& settings,
   BatchRun run(settings, services, naming, syntax, observer);
   // The count is read once: it covers the entries an ended batch left and those just appended.
   const std::size_t count = list.Count();
+  std::string path;  // kept from entry to entry, so that its storage is reused
   try {
     for (std::size_t index = 0; index < count; ++index) {
-      run.Handle(list.Entry(index));
+      list.AssignEntry(index, path);
+      run.Handle(path);
       if (observer != nullptr) {
         observer->EntryHandled();
       }

@@ -155,7 +155,7 @@ void OpenAhead::OpenEntry(std::size_t index, HeldFolder& folder) {
   slot.File.Date.reset();
   slot.Date.store(0, std::memory_order_relaxed);
   try {
-    slot.Path = list_.Entry(index);
+    list_.AssignEntry(index, slot.Path);
   } catch (...) {
     // Out of memory: the entry is opened in turn, where the error has its say.
     slot.Path.clear();
