@@ -288,6 +288,9 @@ bool OpenAhead::LetGo(const FileId& id) {
 }
 
 void OpenAhead::SettleDate(Slot& slot, std::size_t index) {
+  if (datesWanted_ == nullptr) {
+    return;  // no date is read ahead: the slot's is 0, and no locked exchange is needed to see it
+  }
   std::uint64_t state = DateTag(index, kDateWanted);
   if (slot.Date.compare_exchange_strong(state, 0)) {
     --datesToReadCount_;  // not begun: the caller reads it in turn, if at all
