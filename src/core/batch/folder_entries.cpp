@@ -4,6 +4,25 @@
 
 namespace velmora {
 
+namespace {
+
+// Asked of every name of every folder listed, against some ten short items that it mostly is
+// none of: compared byte by byte in place, the first byte mostly telling, where a comparison
+// through memcmp would cost a call for each item of the same length.
+bool SameBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t index = 0; index < a.size(); ++index) {
+    if (a[index] != b[index]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ListedFolderEntries::HasOneOf(std::string_view name,
                                    const std::vector<std::string>& extensions) {
   const std::size_t dot = name.rfind('.');
@@ -11,7 +30,8 @@ bool ListedFolderEntries::HasOneOf(std::string_view name,
     return false;
   }
   const std::string_view extension = name.substr(dot + 1);
-  return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
+  return std::any_of(extensions.begin(), extensions.end(),
+                     [extension](const std::string& item) { return SameBytes(item, extension); });
 }
 
 void ListedFolderEntries::NamesBeginningWith(std::string_view folder, std::string_view prefix,
