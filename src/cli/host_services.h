@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,10 +49,17 @@ class HostServices {
   // Which build this is, for the options it lacks.
   virtual CommandBuild Build() const = 0;
 
+  // Whether nothing at all stands at path (not even a symbolic link), whyNot then in the
+  // system's own words: a FILE argument that names nothing stops the run before it starts.
+  virtual bool NamesNothing(const std::string& path, std::string& whyNot) = 0;
+  // The most bytes a path can have here: a line of a list longer than this is no path.
+  virtual std::size_t LongestPath() const = 0;
+
   // Reads the file at path, or standard input, from its start to its end, handing its bytes to
-  // piece as they come (in pieces of any size). False as soon as it cannot be opened or a read
-  // fails, whyNot then in the system's own words; the pieces handed so far are not taken back.
-  using PieceSink = std::function<void(std::string_view)>;
+  // piece as they come (in pieces of any size), until piece answers false. False as soon as it
+  // cannot be opened or a read fails, whyNot then in the system's own words; the pieces handed
+  // so far are not taken back.
+  using PieceSink = std::function<bool(std::string_view)>;
   virtual bool ReadWholeFile(const std::string& path, const PieceSink& piece,
                              std::string& whyNot) = 0;
   virtual bool ReadStandardInput(const PieceSink& piece, std::string& whyNot) = 0;

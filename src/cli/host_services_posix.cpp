@@ -3,9 +3,11 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -43,7 +45,9 @@ bool ReadToEnd(int descriptor, const HostServices::PieceSink& piece, std::string
     if (got == 0) {
       return true;
     }
-    piece(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    if (!piece(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
+      return true;
+    }
   }
 }
 
@@ -178,6 +182,17 @@ class PosixHostServices final : public HostServices {
   bool ReadStandardInput(const PieceSink& piece, std::string& whyNot) override {
     return ReadToEnd(STDIN_FILENO, piece, whyNot);
   }
+  bool NamesNothing(const std::string& path, std::string& whyNot) override {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0) {
+      return false;
+    }
+    const int error = errno;
+    whyNot = posix::SystemErrorText(error);
+    return error == ENOENT || error == ENOTDIR;
+  }
+  // PATH_MAX counts the zero byte that ends a path.
+  std::size_t LongestPath() const override { return PATH_MAX - 1; }
   std::string EncodeOwnText(std::string_view text) override {
     // The locale is looked at only by a run that has a text of its own to write.
     if (!encoder_) {
@@ -187,6 +202,8 @@ class PosixHostServices final : public HostServices {
   }
 
  private:
+  // Before files_, which reads dates through it, so that it goes after files_.
+  std::unique_ptr<MediaDateService> photos_;
   // A terminal tool runs batches of thousands: each lock lasts past its file's move, and the
   // descriptors are closed a few dozen at a time.
   PosixFileServices files_{PosixFileServices::LockHold::ThroughMove};
@@ -194,7 +211,6 @@ class PosixHostServices final : public HostServices {
   IcuEraTextService eras_;
   PosixFolderWalker folders_;
   PosixFolderEntries folderNames_;
-  std::unique_ptr<MediaDateService> photos_;
   std::unique_ptr<OwnTextEncoder> encoder_;
 };
 

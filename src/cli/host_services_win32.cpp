@@ -36,7 +36,9 @@ bool ReadToEnd(HANDLE file, const HostServices::PieceSink& piece, std::string& w
     if (got == 0) {
       return true;
     }
-    piece(std::string_view(buffer.data(), got));
+    if (!piece(std::string_view(buffer.data(), got))) {
+      return true;
+    }
   }
 }
 
@@ -109,6 +111,17 @@ class Win32HostServices final : public HostServices {
   bool ReadStandardInput(const PieceSink& piece, std::string& whyNot) override {
     return ReadToEnd(GetStdHandle(STD_INPUT_HANDLE), piece, whyNot);
   }
+  bool NamesNothing(const std::string& path, std::string& whyNot) override {
+    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      return false;
+    }
+    const DWORD code = GetLastError();
+    whyNot = win32::SystemErrorText(code);
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+  }
+  // The longest path the system takes, in the \\?\ form; the ANSI calls refuse a longer one
+  // than MAX_PATH themselves, file by file.
+  std::size_t LongestPath() const override { return 32767; }
 
   // The texts are compiled into the bytes of the code page the program is built for (cp932), as
   // the window shows them; the command writes them as they are, as it always did.

@@ -192,7 +192,8 @@ Examples:
 
 Exit status: 0 when every file was handled (files that keep their name are no error), 1 when
 an error ended the batch (a full disk, a journal that cannot record; files before it stay
-renamed) or --undo found nothing to undo or could not go on, 2 for a usage error.
+renamed) or --undo found nothing to undo or could not go on, 2 for a usage error (a FILE that
+names nothing among them; nothing is renamed).
 )";
 
 }  // namespace

@@ -8,26 +8,39 @@ void PathListReader::Append(std::string_view path) {
   }
 }
 
-void PathListReader::Take(std::string_view piece) {
+bool PathListReader::Take(std::string_view piece) {
+  if (tooLong_ != 0) {
+    return false;
+  }
   // piece holds, in order: the rest of the pending path, whole paths, the start of the next one.
-  std::size_t end = piece.find(separator_);
-  if (end == std::string_view::npos) {
-    pending_.append(piece);
-    return;
+  while (true) {
+    const std::size_t end = piece.find(separator_);
+    const std::string_view path = piece.substr(0, end);
+    if (path.size() > longest_ - pending_.size()) {
+      tooLong_ = ended_ + 1;
+      pending_.clear();
+      return false;
+    }
+    if (end == std::string_view::npos) {
+      pending_.append(path);
+      return true;
+    }
+    if (pending_.empty()) {
+      Append(path);
+    } else {
+      pending_.append(path);
+      Append(pending_);
+      pending_.clear();
+    }
+    ++ended_;
+    piece.remove_prefix(end + 1);
   }
-  pending_.append(piece.substr(0, end));
-  Append(pending_);
-  pending_.clear();
-  std::size_t start = end + 1;
-  while ((end = piece.find(separator_, start)) != std::string_view::npos) {
-    Append(piece.substr(start, end - start));
-    start = end + 1;
-  }
-  pending_.assign(piece.substr(start));
 }
 
 void PathListReader::End() {
-  Append(pending_);
+  if (tooLong_ == 0) {
+    Append(pending_);
+  }
   pending_.clear();
 }
 

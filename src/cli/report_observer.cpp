@@ -46,15 +46,34 @@ void ReportObserver::Renamed(const std::string& path, const std::string& newPath
 
 void ReportObserver::Kept(const std::string& path, const std::string& reason) {
   ++summary_.Kept;
-  if (progressShown_) {
-    err_ << kClearLine << std::flush;
-    progressShown_ = false;
-  }
   // Standard error writes every insertion at once; the line goes as one piece.
   errLine_.assign("velmora-rename: kept ").append(path).append(": ");
   const std::size_t reasonStart = errLine_.size();
   errLine_.append(reason);
   texts_.Encode(errLine_, reasonStart);
+  WriteErrLine();
+}
+
+void ReportObserver::SidecarTakenBefore(const std::string& path, const std::string& sidecar,
+                                        const std::string& takenBy) {
+  // Paths only, and texts in ASCII: nothing to encode.
+  errLine_.assign("velmora-rename: ")
+      .append(sidecar)
+      .append(" fits both ")
+      .append(takenBy)
+      .append(" and ")
+      .append(path)
+      .append("; it follows ")
+      .append(takenBy)
+      .append(", which came first");
+  WriteErrLine();
+}
+
+void ReportObserver::WriteErrLine() {
+  if (progressShown_) {
+    err_ << kClearLine << std::flush;
+    progressShown_ = false;
+  }
   errLine_.push_back('\n');
   err_.write(errLine_.data(), static_cast<std::streamsize>(errLine_.size()));
 }

@@ -28,6 +28,8 @@ class ReportObserver final : public BatchObserver {
   void Renamed(const std::string& path, const std::string& newPath) override;
   void Kept(const std::string& path, const std::string& reason) override;
   void PassedOver(const std::string& path) override;
+  void SidecarTakenBefore(const std::string& path, const std::string& sidecar,
+                          const std::string& takenBy) override;
   void EntryHandled() override;
 
   // Entries handled so far; the entry at this index is the one being handled.
@@ -39,6 +41,8 @@ class ReportObserver final : public BatchObserver {
 
  private:
   void WriteOut();
+  // Writes errLine_ and a line break, the progress line taken away first.
+  void WriteErrLine();
 
   std::ostream& out_;
   std::ostream& err_;

@@ -93,29 +93,60 @@ PackedBatchList Walked(const PackedBatchList& paths, FolderWalker& folders, std:
 
 // The batch list of the command: the FILE arguments, then the paths of each list. Every list is
 // read to its end before any file is looked at, so a list that fails part way renames nothing.
+// A FILE argument that names nothing (a typing error, an option's value taken for a file) stops
+// the run too; a list's entry that names nothing is kept with its reason, as a list made earlier
+// may name a file gone since.
 std::optional<PackedBatchList> CollectPaths(const CommandOptions& options, HostServices& host,
                                             std::ostream& err) {
   PackedBatchList list;
   for (const std::string& file : options.Files) {
+    std::string whyNot;
+    if (host.NamesNothing(file, whyNot)) {
+      Usage(err, "cannot find the file '" + file + "': " + whyNot);
+      return std::nullopt;
+    }
     list.Append(file);
   }
   const char separator = options.NulSeparated ? '\0' : '\n';
   for (const std::string& listFile : options.ListFiles) {
-    PathListReader reader(separator, list);
-    const HostServices::PieceSink piece = [&reader](std::string_view bytes) { reader.Take(bytes); };
+    PathListReader reader(separator, list, host.LongestPath());
+    const HostServices::PieceSink piece = [&reader](std::string_view bytes) {
+      return reader.Take(bytes);
+    };
     std::string whyNot;
     const bool standardInput = listFile == "-";
+    const std::string named =
+        standardInput ? std::string("the list from standard input") : "the list '" + listFile + "'";
     if (!(standardInput ? host.ReadStandardInput(piece, whyNot)
                         : host.ReadWholeFile(listFile, piece, whyNot))) {
-      Usage(err, (standardInput ? std::string("cannot read the list from standard input")
-                                : "cannot read the list '" + listFile + "'") +
-                     ": " + whyNot);
+      Usage(err, "cannot read " + named + ": " + whyNot);
+      return std::nullopt;
+    }
+    if (reader.TooLong() != 0) {
+      Usage(err, (options.NulSeparated ? "entry " : "line ") + std::to_string(reader.TooLong()) +
+                     " of " + named + " is longer than a path can be (at most " +
+                     std::to_string(host.LongestPath()) + " bytes)");
       return std::nullopt;
     }
     reader.End();
   }
   return list;
 }
+
+// Lets go of the notices the file services tell the run, whose report they write into, when the
+// run is over: the host outlives it.
+class NoticesTold {
+ public:
+  NoticesTold(HostServices& host, HostServices::Notice notice) : host_(host) {
+    host_.TellNotices(std::move(notice));
+  }
+  ~NoticesTold() { host_.TellNotices(nullptr); }
+  NoticesTold(const NoticesTold&) = delete;
+  NoticesTold& operator=(const NoticesTold&) = delete;
+
+ private:
+  HostServices& host_;
+};
 
 int Rename(const CommandOptions& options, HostServices& host, const NamingContext& naming,
            const OwnTexts& texts, std::ostream& out, std::ostream& err) {
@@ -161,7 +192,7 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
   ReportObserver report(out, err, texts, list->Count(), host.ErrorStreamIsTerminal());
   // What the file services tell beside their answers: a source kept beside its copy on another
   // file system, copies that could not be made durable at the batch's end.
-  host.TellNotices([&](const std::string& text, bool error) {
+  const NoticesTold notices(host, [&](const std::string& text, bool error) {
     report.EndProgress();
     err << kProgram << ": " << text << '\n';
     if (error) {
@@ -176,7 +207,7 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
     RunRenameBatch(*list, settings, BatchServices{files, photos, &host.FolderNames()}, naming,
                    host.Syntax(), &report);
   } catch (const StampConvertError& error) {
-    stopped = list->Entry(report.Handled()) + ": its " + StampName(error.Stamp()) + " stamp, " +
+    stopped = error.Path() + ": its " + StampName(error.Stamp()) + " stamp, " +
               StampFieldsText(error.Fields()) +
               ", is no valid date and time: " + texts.Encoded(error.Message());
   } catch (const Exception& error) {

@@ -40,6 +40,9 @@ struct CommandResult {
   // The bytes its reads took, from any file (rchar of /proc/PID/io): cached or not, held open
   // or opened anew, what a read of a hole in a sparse file hands over too.
   std::uint64_t BytesRead = 0;
+  // The bytes its writes gave (wchar): to its streams, and a copy's data, by write, sendfile
+  // or copy_file_range alike. What a shared map takes (the journal) is not counted.
+  std::uint64_t BytesWritten = 0;
 };
 
 // The state folder of every program the tests run, made once per test program, so that the
@@ -73,16 +76,20 @@ inline std::vector<char*> ArgvOf(const std::string& program, std::vector<std::st
   return argv;
 }
 
-// The bytes the child's reads took, once it has ended and before it is waited for, while the
-// kernel still keeps its counts.
-inline std::uint64_t BytesReadBy(pid_t child) {
+// The bytes the child's reads took and its writes gave, once it has ended and before it is
+// waited for, while the kernel still keeps its counts.
+inline void CountIo(pid_t child, CommandResult& result) {
   siginfo_t info{};
   if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) != 0) {
-    return 0;
+    return;
   }
   const std::string io = ReadFile("/proc/" + std::to_string(child) + "/io");
-  const std::size_t at = io.find("rchar: ");
-  return at == std::string::npos ? 0 : std::stoull(io.substr(at + 7));
+  const auto count = [&io](const std::string& field) -> std::uint64_t {
+    const std::size_t at = io.find(field + ": ");
+    return at == std::string::npos ? 0 : std::stoull(io.substr(at + field.size() + 2));
+  };
+  result.BytesRead = count("rchar");
+  result.BytesWritten = count("wchar");
 }
 
 inline int StatusOf(pid_t child) {
@@ -122,7 +129,7 @@ inline CommandResult RunProgram(const std::string& program, std::vector<std::str
     ::_exit(127);
   }
   CommandResult result;
-  result.BytesRead = BytesReadBy(child);
+  CountIo(child, result);
   result.Status = StatusOf(child);
   result.Out = ReadFile(out);
   result.Err = ReadFile(err);

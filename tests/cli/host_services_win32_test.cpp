@@ -8,8 +8,8 @@
 #include "platform/win32/system_error_text.h"
 #include "support/temp_folder.h"
 
-// The Windows command's host services with the real calls, under Wine: the lists of --files-from
-// and the program's own texts.
+// The Windows command's host services with the real calls, under Wine: the lists of --files-from,
+// the FILE arguments that name nothing, and the program's own texts.
 
 namespace velmora::cli {
 namespace {
@@ -25,7 +25,12 @@ struct ReadResult {
 ReadResult ReadWhole(HostServices& host, const std::string& path) {
   ReadResult result;
   result.Read = host.ReadWholeFile(
-      path, [&result](std::string_view piece) { result.Bytes.append(piece); }, result.WhyNot);
+      path,
+      [&result](std::string_view piece) {
+        result.Bytes.append(piece);
+        return true;
+      },
+      result.WhyNot);
   return result;
 }
 
@@ -51,6 +56,31 @@ TEST(Win32HostServices, ReadsAListWholeAndRefusesAFolderWithTheSystemsReason) {
   EXPECT_EQ(ofFolder.WhyNot, win32::SystemErrorText(ERROR_ACCESS_DENIED));
   EXPECT_FALSE(gone.Read);
   EXPECT_EQ(gone.WhyNot, win32::SystemErrorText(ERROR_FILE_NOT_FOUND));
+}
+
+TEST(Win32HostServices, TellsAPathThatNamesNothingFromOneThatNamesAFileOrAFolder) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.Valid());
+  ASSERT_TRUE(win32::testing::WriteWholeFile(folder / "a.jpg", "a"));
+  const auto host = MakeHostServices();
+  struct NameCase {
+    std::string Path;
+    bool Nothing;
+    DWORD Code;  // the system's reason, for a path that names nothing
+  };
+  const NameCase cases[] = {
+      {folder / "a.jpg", false, 0},
+      {folder.Path(), false, 0},
+      {folder / "gone.jpg", true, ERROR_FILE_NOT_FOUND},
+      {folder / "gone\\a.jpg", true, ERROR_PATH_NOT_FOUND},
+  };
+  for (const NameCase& c : cases) {
+    std::string whyNot;
+    EXPECT_EQ(host->NamesNothing(c.Path, whyNot), c.Nothing) << c.Path;
+    if (c.Nothing) {
+      EXPECT_EQ(whyNot, win32::SystemErrorText(c.Code)) << c.Path;
+    }
+  }
 }
 
 TEST(Win32HostServices, TheProgramsOwnTextsPassAsTheyAreCompiled) {

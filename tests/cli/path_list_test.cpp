@@ -66,5 +66,36 @@ TEST(PathListReader, APathLongerThanManyPiecesComesWhole) {
             (std::vector<std::string>{"a", longPath, "b"}));
 }
 
+TEST(PathListReader, APathLongerThanTheLongestStopsTheReaderAtItsLine) {
+  struct LimitCase {
+    const char* Name;
+    std::string Text;
+    std::size_t TooLong;  // the line, 0 for none
+    std::vector<std::string> Paths;
+  };
+  const LimitCase cases[] = {
+      {"as long as can be", "abcd\n\nefgh", 0, {"abcd", "efgh"}},
+      {"a byte more, past an empty line", "abcd\n\nabcde\nf\n", 3, {"abcd"}},
+      {"no separator ever", std::string(64, '\0'), 1, {}},
+  };
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (const std::size_t piece : {c.Text.size(), std::size_t{1}, std::size_t{3}}) {
+      PackedBatchList list;
+      PathListReader reader('\n', list, 4);
+      bool taking = true;
+      for (std::size_t at = 0; at < c.Text.size() && taking; at += piece) {
+        taking = reader.Take(std::string_view(c.Text).substr(at, piece));
+      }
+      reader.End();
+      EXPECT_EQ(reader.TooLong(), c.TooLong) << "pieces of " << piece;
+      EXPECT_EQ(EntriesOf(list), c.Paths) << "pieces of " << piece;
+      // Once a path is too long, nothing after it is wanted.
+      EXPECT_EQ(taking, c.TooLong == 0) << "pieces of " << piece;
+      EXPECT_FALSE(c.TooLong != 0 && reader.Take("more\n")) << "pieces of " << piece;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmora::cli

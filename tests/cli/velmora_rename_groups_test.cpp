@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command_runner.h"
@@ -93,6 +94,77 @@ TEST_F(Groups, SidecarsCanBeTurnedOff) {
                                       "DSC_1.NEF.xmp", "DSC_2.xmp"}));
   EXPECT_EQ(result.Out.substr(result.Out.rfind('\n', result.Out.size() - 2) + 1),
             "3 renamed, 0 kept, 2 passed over\n");
+}
+
+TEST(ListedSidecars, ASidecarOfAnExtensionOfTheListGoesWithItsFileInAnyOrderAndSoDoesItsDryRun) {
+  // A.xmp is both a file of the list and A.jpg's sidecar; A.jpg.xmp is A.jpg's, never listed.
+  struct OrderCase {
+    const char* Name;
+    std::vector<std::string> Listed;
+    std::vector<std::pair<std::string, std::string>> Moves;
+  };
+  const std::string photo = kJan5Name;
+  const std::string own = "20240105090310";  // A.xmp's own stamp
+  const OrderCase cases[] = {
+      {"the sidecar first",
+       {"A.xmp", "A.jpg"},
+       {{"A.jpg", photo + ".jpg"}, {"A.jpg.xmp", photo + ".jpg.xmp"}, {"A.xmp", photo + ".xmp"}}},
+      {"the sidecar after its file",
+       {"A.jpg", "A.xmp"},
+       {{"A.jpg", photo + ".jpg"}, {"A.jpg.xmp", photo + ".jpg.xmp"}, {"A.xmp", photo + ".xmp"}}},
+      {"the sidecar alone", {"A.xmp"}, {{"A.xmp", own + ".xmp"}}},
+  };
+  for (const OrderCase& c : cases) {
+    for (const bool dryRun : {true, false}) {
+      SCOPED_TRACE(std::string(c.Name) + (dryRun ? ", dry run" : ""));
+      TempFolder card;
+      TempFolder state;
+      MakeFile(card / "A.jpg", kJan5, "photo");
+      MakeFile(card / "A.jpg.xmp", kJan5 + 1, "name sidecar");
+      MakeFile(card / "A.xmp", kJan5 + 3, "stem sidecar");
+      std::vector<std::string> args = {"--journal", state / "journal", "--extensions", "jpg,xmp"};
+      if (dryRun) {
+        args.push_back("--dry-run");
+      }
+      for (const std::string& name : c.Listed) {
+        args.push_back(card / name);
+      }
+      std::string out;
+      for (const auto& [from, to] : c.Moves) {
+        out += card / from + " -> " + card / to + "\n";
+      }
+      out +=
+          std::to_string(c.Moves.size()) + (dryRun ? " to rename, 0 kept, 0 passed over (dry run)\n"
+                                                   : " renamed, 0 kept, 0 passed over\n");
+
+      const CommandResult result = RunRename(args);
+
+      EXPECT_EQ(result.Status, 0) << result.Err;
+      EXPECT_EQ(result.Out, out);
+      EXPECT_EQ(result.Err, "");
+      if (!dryRun && c.Moves.size() == 3) {
+        EXPECT_EQ(ReadFile(card / (photo + ".xmp")), "stem sidecar");
+      }
+    }
+  }
+}
+
+TEST(SharedStems, ASidecarThatFitsTwoFilesFollowsTheFirstAndSaysSo) {
+  TempFolder card;
+  TempFolder state;
+  MakeFile(card / "IMG.jpg", kJan5, "photo");
+  MakeFile(card / "IMG.png", kJan5 + 1, "screenshot");
+  MakeFile(card / "IMG.xmp", kJan5, "edits");
+
+  const CommandResult result =
+      RunRename({"--journal", state / "journal", card / "IMG.jpg", card / "IMG.png"});
+
+  EXPECT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "velmora-rename: " + card / "IMG.xmp" + " fits both " + card / "IMG.jpg" +
+                            " and " + card / "IMG.png" + "; it follows " + card / "IMG.jpg" +
+                            ", which came first\n");
+  EXPECT_EQ(NamesIn(card.Path()), (std::vector<std::string>{kJan5Name + ".jpg", kJan5Name + ".xmp",
+                                                            "20240105090308.png"}));
 }
 
 TEST(ActionCameraGroups, AClipTakesItsThumbnailAndPreviewAlong) {

@@ -111,8 +111,10 @@ TEST_F(Journal, ASecondUndoTakesTheRunBefore) {
   MakeFile(folder / "b.jpg", LocalSeconds(2024, 1, 6, 0, 0, 0), "b");
   ASSERT_EQ(RunRename(WithJournal({folder / "a.jpg"})).Status, 0);
   ASSERT_EQ(RunRename(WithJournal({folder / "b.jpg"})).Status, 0);
-  // A run that renamed nothing leaves nothing to undo.
-  ASSERT_EQ(RunRename(WithJournal({folder / "missing.jpg"})).Status, 0);
+  // A run that renamed nothing leaves nothing to undo: a list's entry that names nothing keeps
+  // its name with the reason.
+  testing::WriteFile(state / "list", folder / "missing.jpg\n");
+  ASSERT_EQ(RunRename(WithJournal({"--files-from", state / "list"})).Status, 0);
 
   EXPECT_EQ(RunRename(WithJournal({"--undo"})).Status, 0);
   EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{kJan5Name + ".jpg", "b.jpg"}));

@@ -96,7 +96,9 @@ TEST_F(VelmoraRenameTaken, NamesEachPhotoAfterItsDateAndKeepsTheRestWithTheirRea
                                               "date and time (") +
                                       kDateError + ")") +
                 Kept("truncated.jpg", "its metadata cannot be read: Failed to read image data") +
-                Kept("noise.jpg", "not an image of a format exiv2 reads"));
+                Kept("noise.jpg",
+                     "neither an image of a format exiv2 reads nor a video of a format libavformat "
+                     "reads"));
   EXPECT_EQ(NamesIn(folder.Path()),
             (std::vector<std::string>{"20210701120000700.jpg", "20220202020202000.png",
                                       "20230630180001000.jpg", "20240105090307042.jpg", "feb30.jpg",

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -145,6 +146,33 @@ TEST_F(Targets, ADryRunShowsTheFoldersItWouldFillAndMakesNone) {
                             folder / "b.jpg -> " + folder / "2024/01/20240105_090308.jpg\n" +
                             "2 to rename, 0 kept, 0 passed over (dry run)\n");
   EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+}
+
+TEST_F(Targets, AnImportAgainAfterItsSidecarWasEditedKeepsThePhotoAsADuplicateAndNamesTheSidecar) {
+  for (const char* collision : {"keep", "suffix"}) {
+    SCOPED_TRACE(collision);
+    TempFolder card;
+    TempFolder library;
+    MakeFile(card / "A.jpg", kJan5, "photo");
+    MakeFile(card / "A.xmp", kJan5, "edits");
+    const std::vector<std::string> args = {"--journal", journal,  "--copy",       "--on-collision",
+                                           collision,   "--into", library.Path(), card / "A.jpg"};
+    ASSERT_EQ(RunRename(args).Status, 0);
+    testing::WriteFile(card / "A.xmp", "edits made on the card since");
+
+    const CommandResult again = RunRename(args);
+
+    EXPECT_EQ(again.Status, 0) << again.Err;
+    const std::string copied = library / "20240105090307";
+    EXPECT_EQ(again.Err, "velmora-rename: kept " + card / "A.jpg" + ": a duplicate of " + copied +
+                             ".jpg\nvelmora-rename: kept " + card / "A.xmp" +
+                             ": its file is a duplicate of " + copied +
+                             ".jpg, but it differs from " + copied + ".xmp\n");
+    EXPECT_EQ(LastLine(again.Out), "0 copied, 2 kept, 0 passed over");
+    EXPECT_EQ(NamesIn(library.Path()),
+              (std::vector<std::string>{"20240105090307.jpg", "20240105090307.xmp"}));
+    EXPECT_EQ(ReadFile(copied + ".xmp"), "edits");
+  }
 }
 
 class AcrossDisks : public testing::AcrossFileSystems {
@@ -336,6 +364,82 @@ TEST_F(AcrossDisks, AFullTargetStopsTheBatchAndLosesNothing) {
   EXPECT_EQ(undo.Status, 0) << undo.Err;
   for (std::uint32_t file = 0; file < 4; ++file) {
     EXPECT_TRUE(ContentOf(sources[file]) == testing::VariedBytes(400 << 10, file + 1));
+  }
+  ::umount2(small.Path().c_str(), MNT_DETACH);
+}
+
+std::uint64_t FreeBlocksOf(const std::string& folder) {
+  struct statvfs info {};
+  return ::statvfs(folder.c_str(), &info) == 0 ? info.f_bfree : 0;
+}
+
+TEST_F(AcrossDisks, ASecondImportIntoALibraryWithLessRoomThanAFileWritesNothing) {
+  TempFolder small;
+  if (!MountSmallFileSystem(small.Path(), std::size_t{1} << 20)) {
+    GTEST_SKIP() << "this process cannot mount a file system of its own: " << std::strerror(errno);
+  }
+  constexpr std::size_t kSize = 300 << 10;  // three fill the library but for less than one
+  struct ImportCase {
+    const char* Name;
+    std::int64_t Apart;  // seconds between the shots
+    std::vector<std::string> Again;
+    std::vector<std::string> Names;
+    std::string Count;
+  };
+  // What the program writes before it looks at a file (a sanitizer's runtime writes some).
+  const std::uint64_t fixedWrites = RunRename({"--version"}).BytesWritten;
+  const std::string name = "20240105090307";
+  const ImportCase cases[] = {
+      {"copies, each its own name",
+       1,
+       {"--copy"},
+       {name + ".jpg", "20240105090308.jpg", "20240105090309.jpg"},
+       "0 copied, 3 kept, 0 passed over"},
+      {"copies of a burst, numbered",
+       0,
+       {"--copy", "--on-collision", "suffix"},
+       {name + "-1.jpg", name + "-2.jpg", name + ".jpg"},
+       "0 copied, 3 kept, 0 passed over"},
+      {"moves of a burst, numbered",
+       0,
+       {"--on-collision", "suffix"},
+       {name + "-1.jpg", name + "-2.jpg", name + ".jpg"},
+       "0 renamed, 3 kept, 0 passed over"},
+  };
+  for (const ImportCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempFolder card{"/dev/shm"};
+    std::vector<std::string> sources;
+    for (std::uint32_t file = 0; file < 3; ++file) {
+      sources.push_back(card / ("IMG_" + std::to_string(file) + ".jpg"));
+      MakeFile(sources.back(), kJan5 + c.Apart * file, testing::VariedBytes(kSize, file + 1));
+    }
+    std::vector<std::string> first = {"--journal", journal,  "--copy",    "--on-collision",
+                                      "suffix",    "--into", small.Path()};
+    first.insert(first.end(), sources.begin(), sources.end());
+    ASSERT_EQ(RunRename(first).Status, 0);
+    ASSERT_LT(FreeBlocksOf(small.Path()) * 4096, kSize);
+    std::vector<std::string> again = {"--journal", journal, "--into", small.Path()};
+    again.insert(again.end(), c.Again.begin(), c.Again.end());
+    again.insert(again.end(), sources.begin(), sources.end());
+    const std::uint64_t freeBefore = FreeBlocksOf(small.Path());
+
+    const CommandResult result = RunRename(again);
+
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(LastLine(result.Out), c.Count);
+    for (const std::string& source : sources) {
+      EXPECT_NE(result.Err.find("kept " + source + ": a duplicate of " + small.Path() + "/"),
+                std::string::npos)
+          << result.Err;
+      EXPECT_TRUE(Exists(source));
+    }
+    EXPECT_EQ(FreeBlocksOf(small.Path()), freeBefore);
+    EXPECT_LT(result.BytesWritten, fixedWrites + kSize / 4) << "the copies were written again";
+    EXPECT_EQ(NamesIn(small.Path()), c.Names);
+    for (const std::string& file : NamesIn(small.Path())) {
+      std::filesystem::remove(small / file);
+    }
   }
   ::umount2(small.Path().c_str(), MNT_DETACH);
 }

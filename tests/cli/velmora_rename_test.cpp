@@ -339,31 +339,49 @@ void StandardInputFromFolder() {
   }
 }
 
+// A list that never ends and holds no newline.
+void StandardInputFromZeros() {
+  const int zeros = ::open("/dev/zero", O_RDONLY);
+  if (zeros < 0 || ::dup2(zeros, STDIN_FILENO) < 0) {
+    ::_exit(127);
+  }
+}
+
 TEST_F(VelmoraRenameFiles, AListThatCannotBeReadIsAUsageErrorAndNothingIsRenamed) {
   MakeFile(folder / "a.jpg", kJan5, "a");
   MakeFile(folder / "b.jpg", LocalSeconds(2024, 1, 6, 0, 0, 0), "b");
   std::filesystem::create_directory(folder / "lists");
   testing::WriteFile(folder / "good", folder / "b.jpg\n");
+  // The longest path there can be, a short one, then one a byte longer.
+  const std::string longest(4095, 'x');
+  testing::WriteFile(folder / "lists/long", longest + "\nb.jpg\n" + longest + "y\n");
   StandardInputFolder() = folder / "lists";
   struct ListCase {
-    std::string List;            // the value of the second --files-from
-    bool StandardInputIsFolder;  // standard input is the folder "lists"
+    std::string List;  // the value of the second --files-from
+    void (*StandardInput)();
     std::string Problem;
   };
+  const std::string tooLong = " is longer than a path can be (at most 4095 bytes)";
   const ListCase cases[] = {
       // A folder opens without complaint; its first read fails.
-      {folder / "lists", false, "cannot read the list '" + folder / "lists" + "': Is a directory"},
+      {folder / "lists", nullptr,
+       "cannot read the list '" + folder / "lists" + "': Is a directory"},
       // So does this file: no process has its first page mapped.
-      {"/proc/self/mem", false, "cannot read the list '/proc/self/mem': Input/output error"},
-      {folder / "gone", false,
+      {"/proc/self/mem", nullptr, "cannot read the list '/proc/self/mem': Input/output error"},
+      {folder / "gone", nullptr,
        "cannot read the list '" + folder / "gone" + "': No such file or directory"},
-      {"-", true, "cannot read the list from standard input: Is a directory"},
+      {"-", StandardInputFromFolder, "cannot read the list from standard input: Is a directory"},
+      {folder / "lists/long", nullptr,
+       "line 3 of the list '" + folder / "lists/long" + "'" + tooLong},
+      // Read no further than the first path's end, which never comes.
+      {"/dev/zero", nullptr, "line 1 of the list '/dev/zero'" + tooLong},
+      {"-", StandardInputFromZeros, "line 1 of the list from standard input" + tooLong},
   };
   for (const ListCase& c : cases) {
-    SCOPED_TRACE(c.List);
+    SCOPED_TRACE(c.Problem);
     const CommandResult result = testing::RunProgram(
         VELMORA_RENAME, {"--files-from", folder / "good", "--files-from", c.List, folder / "a.jpg"},
-        {}, {}, c.StandardInputIsFolder ? StandardInputFromFolder : nullptr);
+        {}, {}, c.StandardInput);
 
     EXPECT_EQ(result.Status, 2);
     EXPECT_EQ(result.Out, "");
@@ -457,6 +475,67 @@ TEST(VelmoraRenameStop, AStampThatNoDateHoldsEndsTheBatchNamingTheFileAndTheStam
                               c.Outcome + "\n");
     EXPECT_EQ(NamesIn(shm.Path()), c.NamesAfter);
   }
+}
+
+TEST_F(VelmoraRenameFiles, AFileArgumentThatNamesNothingStopsTheRunBeforeAnythingIsRenamed) {
+  MakeFile(folder / "a.jpg", kJan5, "a");
+  std::filesystem::create_directory(folder / "lib");
+  const std::string pattern = "yyyy\"/\"mm\"/\"yyyymmdd_hhnnss";
+  struct MissingCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Missing;
+    const char* Reason;
+  };
+  const MissingCase cases[] = {
+      // -p is --pair, which takes no value: the pattern meant for --pattern is taken for a file.
+      {"an option's value",
+       {"--into", folder / "lib", "--mkdir", "-p", pattern, folder / "a.jpg"},
+       pattern,
+       "No such file or directory"},
+      {"a file gone, in a dry run",
+       {"--dry-run", folder / "a.jpg", folder / "gone.jpg"},
+       folder / "gone.jpg",
+       "No such file or directory"},
+      {"a file below a file", {folder / "a.jpg/b.jpg"}, folder / "a.jpg/b.jpg", "Not a directory"},
+  };
+  for (const MissingCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const CommandResult result = RunRename(c.Args);
+
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, "velmora-rename: cannot find the file '" + c.Missing + "': " + c.Reason +
+                              "\nTry 'velmora-rename --help' for more information.\n");
+    EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{"a.jpg", "lib"}));
+  }
+
+  // A list made earlier may name a file gone since: it is kept with its reason, as before.
+  testing::WriteFile(folder / "lib/list", folder / "gone.jpg\n");
+  const CommandResult listed = RunRename({"--files-from", folder / "lib/list", folder / "a.jpg"});
+  EXPECT_EQ(listed.Status, 0);
+  EXPECT_EQ(listed.Err, "velmora-rename: kept " + folder / "gone.jpg: No such file or directory\n");
+  EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{"20240105090307.jpg", "lib"}));
+}
+
+TEST(VelmoraRenameStop, AStampOfAnotherFileOfAPairNamesThatFile) {
+  if (!testing::IsTmpfs("/dev/shm")) {
+    GTEST_SKIP() << "no tmpfs at /dev/shm to hold stamps past the year 9999";
+  }
+  TempFolder shm{"/dev/shm"};
+  MakeFile(shm / "far.jpg", kJan5, "jpeg");
+  MakeFile(shm / "far.NEF", kJan5, "raw");
+  ASSERT_TRUE(testing::SetWriteStamp(shm / "far.NEF", 253402300800));  // 10000-01-01 UTC
+
+  const CommandResult result = RunRename({"--pair", "--extensions", "jpg,NEF", shm / "far.jpg"});
+
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Err, "velmora-rename: " + shm / "far.NEF" +
+                            ": its last-write stamp, 10000-01-01 01:00:00, is no valid date and "
+                            "time: " +
+                            kDateError + "\nvelmora-rename: the batch stopped at " +
+                            shm / "far.jpg; nothing was renamed\n");
+  EXPECT_EQ(NamesIn(shm.Path()), (std::vector<std::string>{"far.NEF", "far.jpg"}));
 }
 
 // The program's own texts come out in the character set of the locale it runs under; the C and

@@ -99,7 +99,9 @@ TEST_F(VelmoraRenameVideo, NamesEachVideoAfterItsDateAndKeepsTheRestWithTheirRea
                 Kept("cut.mp4",
                      "its header cannot be read: Invalid data found when processing "
                      "input") +
-                Kept("noise.mp4", "not an image of a format exiv2 reads"));
+                Kept("noise.mp4",
+                     "neither an image of a format exiv2 reads nor a video of a format libavformat "
+                     "reads"));
   EXPECT_EQ(NamesIn(folder.Path()),
             (std::vector<std::string>{"20200202202020000.avi", "20230630180001000.jpg",
                                       "20240115110000000.mp4", "20240331013000250.mkv",

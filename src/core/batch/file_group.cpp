@@ -41,7 +41,7 @@ CompanionRules::CompanionRules(const std::vector<std::string>& extensions,
 }
 
 void FindCompanions(FileGroup& group, const CompanionRules& rules, FolderEntries& entries,
-                    const std::unordered_set<std::string>& taken) {
+                    const TakenFiles& taken, std::vector<std::string>* shared) {
   if (rules.Sidecars.empty() && !rules.Pair) {
     return;
   }
@@ -54,11 +54,17 @@ void FindCompanions(FileGroup& group, const CompanionRules& rules, FolderEntries
     return;
   }
   std::vector<std::string_view> suffixes;
+  std::vector<std::string_view> takenSuffixes;
   suffixes.reserve(names.size());
   for (const std::string& name : names) {
     const std::string_view suffix = std::string_view(name).substr(group.Stem.size());
-    if (!IsMemberSuffix(suffix, group) && taken.count(group.Folder + name) == 0) {
+    if (IsMemberSuffix(suffix, group)) {
+      continue;
+    }
+    if (taken.empty() || taken.count(group.Folder + name) == 0) {
       suffixes.push_back(suffix);
+    } else if (shared != nullptr) {
+      takenSuffixes.push_back(suffix);
     }
   }
   if (rules.Pair) {
@@ -73,6 +79,11 @@ void FindCompanions(FileGroup& group, const CompanionRules& rules, FolderEntries
   for (const std::string_view suffix : suffixes) {
     if (!IsMemberSuffix(suffix, group) && IsSidecarSuffix(suffix, group, rules.Sidecars)) {
       group.Sidecars.emplace_back(suffix);
+    }
+  }
+  for (const std::string_view suffix : takenSuffixes) {
+    if (IsSidecarSuffix(suffix, group, rules.Sidecars)) {
+      shared->push_back(group.Folder + group.Stem + std::string(suffix));
     }
   }
 }

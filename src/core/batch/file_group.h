@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "core/batch/folder_entries.h"
@@ -53,10 +53,16 @@ struct CompanionRules {
   std::vector<std::string> Companions;
 };
 
+// The files that went with a group other than their own entry's, by path: for each, the entry
+// of the group it went with.
+using TakenFiles = std::unordered_map<std::string, std::string>;
+
 // Adds to group, which holds the entry as its one member, the companions that entries finds in
 // its folder: with pairs, the files named Stem.X for X in the extensions; then the sidecars of
-// every member. A path in taken (a file that went with an earlier group) is none of them.
+// every member. A path in taken (a file that went with an earlier group) is none of them; when
+// shared is given, the paths of those that would have been sidecars of the group are appended
+// to it (STEM.xmp fits STEM.jpg and STEM.png alike, and goes with the first).
 void FindCompanions(FileGroup& group, const CompanionRules& rules, FolderEntries& entries,
-                    const std::unordered_set<std::string>& taken);
+                    const TakenFiles& taken, std::vector<std::string>* shared = nullptr);
 
 }  // namespace velmora

@@ -31,8 +31,8 @@ std::optional<FileDateTimes> ReadDateTimes(const std::string& path, FileServices
     return std::nullopt;
   }
   FileDateTimes stamps;
-  const auto take = [](const LocalStampFields& stamp, FileStamp which, bool make,
-                       std::optional<DateSerial>& out) {
+  const auto take = [&path](const LocalStampFields& stamp, FileStamp which, bool make,
+                            std::optional<DateSerial>& out) {
     try {
       if (make) {
         out = MakeStampDateSerial(stamp);
@@ -41,7 +41,7 @@ std::optional<FileDateTimes> ReadDateTimes(const std::string& path, FileServices
       }
     } catch (const EConvertError& refused) {
       // Only here is it known which stamp of which file it was.
-      throw StampConvertError(refused, which, stamp);
+      throw StampConvertError(refused, path, which, stamp);
     }
   };
   if (fields->Creation) {

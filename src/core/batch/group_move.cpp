@@ -42,8 +42,7 @@ const std::vector<GroupFileOutcome>& GroupMove::Move(const FileGroup& group,
   if (TryWithFolders(group, newBase, baseFolder)) {
     return outcomes_;
   }
-  if (refusal_.TargetExists && IsDuplicate(group, newBase)) {
-    KeepAsDuplicates(group, newBase);
+  if (refusal_.TargetExists && KeptAsDuplicate(group, newBase)) {
     return outcomes_;
   }
   if (rules_.OnCollision != CollisionChoice::Suffix || !refusal_.TargetExists || split_) {
@@ -68,8 +67,7 @@ const std::vector<GroupFileOutcome>& GroupMove::Move(const FileGroup& group,
     if (moved) {
       return outcomes_;
     }
-    if (refusal_.TargetExists && IsDuplicate(group, candidate)) {
-      KeepAsDuplicates(group, candidate);
+    if (refusal_.TargetExists && KeptAsDuplicate(group, candidate)) {
       return outcomes_;
     }
     // A refusal that no number helps (a folder that cannot be made stays missing for every
@@ -140,18 +138,37 @@ bool GroupMove::FoldersReady(const std::string& target, std::size_t baseFolder) 
   return true;
 }
 
-bool GroupMove::IsDuplicate(const FileGroup& group, const std::string& newBase) {
+bool GroupMove::KeptAsDuplicate(const FileGroup& group, const std::string& newBase) {
   // A file of the group that moved before the refusal found its name free.
   if (!rules_.Duplicates || refusedAt_ != 0) {
     return false;
   }
-  for (std::size_t index = 0; index < group.Size(); ++index) {
+  // The members are what the date names: the group is a duplicate when each of them is.
+  const std::size_t members = group.Members.size();
+  for (std::size_t index = 0; index < members; ++index) {
     std::string whyNot;
     const std::optional<bool> same =
         files_.SameContent(group.PathOf(index), newBase + group.SuffixOf(index), whyNot);
     if (!same || !*same) {
       return false;
     }
+  }
+  for (std::size_t index = 0; index < members; ++index) {
+    outcomes_[index] =
+        GroupFileOutcome{false, {}, "a duplicate of " + newBase + group.SuffixOf(index)};
+  }
+  // A sidecar edited since the first import differs from the library's: it is named, and no
+  // second copy of the group is made under another number.
+  const std::string ofFile = "its file is a duplicate of " + newBase + group.SuffixOf(0);
+  for (std::size_t index = members; index < group.Size(); ++index) {
+    const std::string there = newBase + group.SuffixOf(index);
+    std::string whyNot;
+    const std::optional<bool> same = files_.SameContent(group.PathOf(index), there, whyNot);
+    std::string reason =
+        !same   ? ofFile + ", but it cannot be compared with " + there + " (" + whyNot + ")"
+        : *same ? "a duplicate of " + there
+                : ofFile + ", but it differs from " + there;
+    outcomes_[index] = GroupFileOutcome{false, {}, std::move(reason)};
   }
   return true;
 }
@@ -217,13 +234,6 @@ void GroupMove::MoveBack(const FileGroup& group) {
 void GroupMove::KeepAll(const FileGroup& group, const std::string& reason) {
   for (std::size_t index = 0; index < group.Size(); ++index) {
     outcomes_[index] = GroupFileOutcome{false, {}, reason};
-  }
-}
-
-void GroupMove::KeepAsDuplicates(const FileGroup& group, const std::string& newBase) {
-  for (std::size_t index = 0; index < group.Size(); ++index) {
-    outcomes_[index] =
-        GroupFileOutcome{false, {}, "a duplicate of " + newBase + group.SuffixOf(index)};
   }
 }
 

@@ -75,12 +75,13 @@ class GroupMove {
   // Makes the folders on the way to target, or, without MakeFolders, names the first that is
   // missing; false, with refusal_'s reason, when one is missing or no folder.
   bool FoldersReady(const std::string& target, std::size_t baseFolder);
-  // Whether every file of the group found its name taken by a file of the same bytes.
-  bool IsDuplicate(const FileGroup& group, const std::string& newBase);
+  // Whether the group is a duplicate of the files at newBase: every member found its name taken
+  // by a file of the same bytes. Its outcomes then say so, and name each sidecar that differs
+  // from the one there (or cannot be compared with it).
+  bool KeptAsDuplicate(const FileGroup& group, const std::string& newBase);
   MoveOutcome MoveOne(const std::string& from, const std::string& to);
   void MoveBack(const FileGroup& group);
   void KeepAll(const FileGroup& group, const std::string& reason);
-  void KeepAsDuplicates(const FileGroup& group, const std::string& newBase);
   void KeptAfterRefusal(const FileGroup& group);
 
   FileServices& files_;

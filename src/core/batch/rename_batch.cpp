@@ -86,6 +86,8 @@ class BatchRun {
         keepOpen_(services.Photos != nullptr),
         move_(services.Files, settings.Moves, syntax, naming.Locale) {}
 
+  // Finds the entries of list that are sidecars of other entries, before the first is handled.
+  void FindListedSidecars(const BatchList& list);
   void Handle(const std::string& path);
   // Tells of the entries whose telling waited for the end: sidecars that no file took along.
   void Finish();
@@ -109,6 +111,8 @@ class BatchRun {
   void TellRenamed(std::size_t index, const std::string& newPath);
   void TellOutcomes(const std::vector<GroupFileOutcome>& outcomes);
   void TakeCompanions();
+  // Tells of the sidecars that fit the group at hand but went with an earlier file.
+  void TellShared();
 
   const BatchSettings& settings_;
   const BatchServices& services_;
@@ -131,7 +135,11 @@ class BatchRun {
   std::string told_;                                  // the path of the file told of
   // Files that went with a group other than their own entry's, moved or kept with it: a later
   // entry of the list that names one is done with, and no later group takes one along.
-  std::unordered_set<std::string> taken_;
+  TakenFiles taken_;
+  std::vector<std::string> shared_;  // the sidecars of the group at hand that went with another
+  // Entries with an extension of both lists that are sidecars of other entries: each goes with
+  // its file, as a sidecar entry does, wherever the two stand in the list.
+  std::unordered_set<std::string> listedSidecars_;
   // Entries with a sidecar's extension and none of the list's, told of as passed over at the end
   // unless a file took them along meanwhile (a sidecar listed before its file).
   std::vector<std::string> sidecarEntries_;
@@ -154,7 +162,8 @@ void BatchRun::Handle(const std::string& path) {
   stamps_[0] = ReadStamps(path, OpenTurn::InTurn, 0);
 
   const std::string_view extensionPart = ExtensionPart(path, syntax_, naming_.Locale);
-  if (!MatchesAnExtension(extensionPart, settings_.Extensions)) {
+  if (!MatchesAnExtension(extensionPart, settings_.Extensions) ||
+      (!listedSidecars_.empty() && listedSidecars_.count(path) != 0)) {
     if (withCompanions_ && MatchesAnExtension(extensionPart, settings_.Sidecars)) {
       sidecarEntries_.push_back(path);
       return;
@@ -178,7 +187,9 @@ void BatchRun::Handle(const std::string& path) {
     return;
   }
   if (withCompanions_) {
-    FindCompanions(group_, rules_, *services_.Entries, taken_);
+    shared_.clear();
+    FindCompanions(group_, rules_, *services_.Entries, taken_, &shared_);
+    TellShared();
   }
   if (!ReadMemberStamps()) {
     TakeCompanions();
@@ -325,7 +336,66 @@ void BatchRun::TellRenamed(std::size_t index, const std::string& newPath) {
 
 void BatchRun::TakeCompanions() {
   for (std::size_t index = 1; index < group_.Size(); ++index) {
-    taken_.insert(group_.PathOf(index));
+    taken_.try_emplace(group_.PathOf(index), group_.PathOf(0));
+  }
+}
+
+void BatchRun::TellShared() {
+  for (const std::string& sidecar : shared_) {
+    const std::string& takenBy = taken_.at(sidecar);
+    bool member = false;  // the group's own file, listed twice
+    for (std::size_t index = 0; index < group_.Members.size() && !member; ++index) {
+      member = group_.PathOf(index) == takenBy;
+    }
+    if (!member && observer_ != nullptr) {
+      observer_->SidecarTakenBefore(group_.PathOf(0), sidecar, takenBy);
+    }
+  }
+}
+
+void BatchRun::FindListedSidecars(const BatchList& list) {
+  // Only an extension of both lists makes an entry that matches the list another's sidecar.
+  std::vector<std::string> both;
+  for (const std::string& extension : settings_.Extensions) {
+    if (std::find(settings_.Sidecars.begin(), settings_.Sidecars.end(), extension) !=
+        settings_.Sidecars.end()) {
+      both.push_back(extension);
+    }
+  }
+  if (!withCompanions_ || both.empty()) {
+    return;
+  }
+  std::unordered_set<std::string> candidates;
+  const std::size_t count = list.Count();
+  for (std::size_t index = 0; index < count; ++index) {
+    std::string path = list.Entry(index);
+    if (MatchesAnExtension(ExtensionPart(path, syntax_, naming_.Locale), both)) {
+      candidates.insert(std::move(path));
+    }
+  }
+  if (candidates.empty()) {
+    return;
+  }
+  // STEM.S goes with STEM.EXT, and so does STEM.EXT.S, for EXT of the list and S of both.
+  std::string sidecar;
+  for (std::size_t index = 0; index < count; ++index) {
+    const std::string path = list.Entry(index);
+    const std::string_view extensionPart = ExtensionPart(path, syntax_, naming_.Locale);
+    if (!MatchesAnExtension(extensionPart, settings_.Extensions)) {
+      continue;
+    }
+    const std::string_view stem =
+        std::string_view(path).substr(0, path.size() - extensionPart.size());
+    for (const std::string& extension : both) {
+      for (const std::string_view before : {stem, std::string_view(path)}) {
+        sidecar.assign(before);
+        sidecar += '.';
+        sidecar += extension;
+        if (sidecar != path && candidates.count(sidecar) != 0) {
+          listedSidecars_.insert(sidecar);
+        }
+      }
+    }
   }
 }
 
@@ -343,6 +413,9 @@ void BatchRun::Finish() {
 
 }  // namespace
 
+void BatchObserver::SidecarTakenBefore(const std::string&, const std::string&, const std::string&) {
+}
+
 BatchSummary RunRenameBatch(BatchList& list, const BatchSettings& settings,
                             const BatchServices& services, const NamingContext& naming,
                             PathSyntax syntax, BatchObserver* observer) {
@@ -351,6 +424,7 @@ BatchSummary RunRenameBatch(BatchList& list, const BatchSettings& settings,
   BatchEnd end(services.Files);
   services.Files.BeginBatch(list, services.Photos != nullptr ? &dates : nullptr);
   BatchRun run(settings, services, naming, syntax, observer);
+  run.FindListedSidecars(list);
   // The count is read once: it covers the entries an ended batch left and those just appended.
   const std::size_t count = list.Count();
   std::string path;  // kept from entry to entry, so that its storage is reused

@@ -42,6 +42,10 @@ class BatchObserver {
   virtual void Kept(const std::string& path, const std::string& reason) = 0;
   // An entry whose extension matches no item.
   virtual void PassedOver(const std::string& path) = 0;
+  // A sidecar that fits the file at path (STEM.xmp fits STEM.jpg and STEM.png alike) went with
+  // takenBy, a file of the same stem that came before it.
+  virtual void SidecarTakenBefore(const std::string& path, const std::string& sidecar,
+                                  const std::string& takenBy);
   // An entry of the list is done with, whatever became of it and of the files that went with it
   // (each told of above, once); an entry that went with an earlier one is told of only here.
   virtual void EntryHandled() {}

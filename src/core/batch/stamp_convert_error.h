@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "core/batch/file_services.h"
 #include "core/batch/file_stamp.h"
 #include "core/errors/exception.h"
@@ -7,18 +10,21 @@
 namespace velmora {
 
 // A file's stamp that no DateSerial holds (a year past 9999), as the batch raises it. Message()
-// is MakeDateSerial's own text, unchanged, because that is all the window's error box shows; which
-// stamp it was and its fields travel beside the message, for a caller that names them to the user
-// (the command).
+// is MakeDateSerial's own text, unchanged, because that is all the window's error box shows; the
+// file (the entry, or another member of its group), which stamp it was and its fields travel
+// beside the message, for a caller that names them to the user (the command).
 class StampConvertError final : public EConvertError {
  public:
-  StampConvertError(const EConvertError& refused, FileStamp stamp, const LocalStampFields& fields)
-      : EConvertError(refused.Message()), stamp_(stamp), fields_(fields) {}
+  StampConvertError(const EConvertError& refused, std::string path, FileStamp stamp,
+                    const LocalStampFields& fields)
+      : EConvertError(refused.Message()), path_(std::move(path)), stamp_(stamp), fields_(fields) {}
 
+  const std::string& Path() const noexcept { return path_; }
   FileStamp Stamp() const noexcept { return stamp_; }
   const LocalStampFields& Fields() const noexcept { return fields_; }
 
  private:
+  std::string path_;
   FileStamp stamp_;
   LocalStampFields fields_;
 };

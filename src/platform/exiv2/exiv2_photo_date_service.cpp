@@ -169,6 +169,7 @@ std::optional<LocalStampFields> Exiv2PhotoDateService::TakenAt(posix::HeldFileRe
     std::uint64_t& Total;
     ~Tally() { Total = File.BytesRead(); }
   } tally{file, lastBytesRead_};
+  foundNoImage_ = false;
   const std::optional<std::uint64_t> size = file.Size(whyNot);
   if (!size) {
     return std::nullopt;
@@ -189,7 +190,8 @@ std::optional<LocalStampFields> Exiv2PhotoDateService::TakenAt(posix::HeldFileRe
 #pragma GCC diagnostic pop
     if (image.get() == nullptr) {
       const std::string troubleText = TroubleText(trouble);
-      whyNot = troubleText.empty() ? std::string(kNotAnImage) : troubleText;
+      foundNoImage_ = troubleText.empty();
+      whyNot = foundNoImage_ ? std::string(kNotAnImage) : troubleText;
       return std::nullopt;
     }
     image->readMetadata();

@@ -47,6 +47,9 @@ class Exiv2PhotoDateService final : public PhotoDateService {
 
   // The bytes the last file cost the system's reads: what a hostile file can make it read.
   std::uint64_t LastBytesRead() const { return lastBytesRead_; }
+  // Whether exiv2 found the last file read through a HeldFileReader no image of a format it
+  // reads, rather than one it could not read.
+  bool FoundNoImage() const { return foundNoImage_; }
 
   // Whether this build of exiv2 reads the ISO base media formats (HEIF, AVIF, CR3).
   static bool ReadsBmff();
@@ -59,6 +62,7 @@ class Exiv2PhotoDateService final : public PhotoDateService {
   struct Keys;
   std::unique_ptr<Keys> keys_;
   std::uint64_t lastBytesRead_ = 0;
+  bool foundNoImage_ = false;
 };
 
 }  // namespace velmora

@@ -9,6 +9,13 @@
 
 namespace velmora {
 
+namespace {
+
+constexpr char kNeitherReaderKnows[] =
+    "neither an image of a format exiv2 reads nor a video of a format libavformat reads";
+
+}  // namespace
+
 MediaDateService::MediaDateService() = default;
 MediaDateService::~MediaDateService() = default;
 
@@ -41,7 +48,13 @@ std::optional<LocalStampFields> MediaDateService::TakenAtDescriptor(int descript
   if (!photos_) {
     photos_ = std::make_unique<Exiv2PhotoDateService>();
   }
-  return photos_->TakenAt(file_, path, whyNot);
+  std::optional<LocalStampFields> taken = photos_->TakenAt(file_, path, whyNot);
+  if (!taken && photos_->FoundNoImage()) {
+    // The file was no container of the video reader's either: a reason in exiv2's words alone
+    // would call a file named .mp4 no image, as if it were meant to be one.
+    whyNot = kNeitherReaderKnows;
+  }
+  return taken;
 }
 
 }  // namespace velmora

@@ -341,6 +341,13 @@ CopyOutcome CopyFrom(int source, PathAt target, bool unnamedAllowed) {
   if (*LastNameOf(target.Name) == '\0') {
     return RefusedFor(EISDIR);
   }
+  // A name taken already is refused before a byte is written: a second import of a card finds
+  // every name taken, and a full library would refuse the copy it never needed. The link into
+  // place below still refuses a name that another program takes meanwhile.
+  if (struct stat occupant{};
+      ::fstatat(target.Folder, target.Name, &occupant, AT_SYMLINK_NOFOLLOW) == 0) {
+    return RefusedFor(EEXIST);
+  }
 
   UniqueDescriptor copy;
   std::string partial;  // empty while the copy is unnamed

@@ -56,6 +56,9 @@ struct CopyOutcome {
 // last-write stamps to the nanosecond. The source is only read (its access stamp aside); a
 // source that changes while it is copied is refused, its copy discarded.
 //
+// A name taken already is refused (TargetExists) before anything is made or written, so that a
+// name found taken costs no copy; one taken while the copy is made is refused by the naming.
+//
 // Target's name is taken below target.Folder as by the other *at calls, and may lead through
 // subfolders. The copy is not synced: SyncRound makes copies durable in groups.
 CopyOutcome CopyNoReplace(PathAt source, PathAt target);

@@ -37,9 +37,12 @@ MoveOutcome RefusedAt(int errorNumber, PathAt existing) {
 }
 
 // link() refuses an existing target atomically; the old name goes only once the new one stands.
-MoveOutcome LinkThenUnlinkAt(PathAt existing, PathAt target) {
+// linkError: the errno of a refused link, 0 when the link was made.
+MoveOutcome LinkThenUnlinkAt(PathAt existing, PathAt target, int& linkError) {
+  linkError = 0;
   if (::linkat(existing.Folder, existing.Name, target.Folder, target.Name, 0) != 0) {
-    return RefusedAt(errno, existing);
+    linkError = errno;
+    return RefusedAt(linkError, existing);
   }
   if (::unlinkat(existing.Folder, existing.Name, 0) == 0) {
     return MoveOutcome{true, {}};
@@ -84,8 +87,9 @@ MoveOutcome MoveNoReplaceAt(PathAt existing, PathAt target, bool& crossDevice) {
   // the kernel does not know the call. The source is a regular file, so no other cause of EINVAL
   // (a folder moved into itself) applies.
   if (error == EINVAL || error == ENOSYS) {
-    MoveOutcome outcome = LinkThenUnlinkAt(existing, target);
-    crossDevice = !outcome.Moved && errno == EXDEV;
+    int linkError = 0;
+    MoveOutcome outcome = LinkThenUnlinkAt(existing, target, linkError);
+    crossDevice = linkError == EXDEV;
     return outcome;
   }
   crossDevice = error == EXDEV;
@@ -96,7 +100,9 @@ MoveOutcome MoveByLinkThenUnlink(const std::string& existing, const std::string&
   if (!IsCPath(existing) || !IsCPath(target)) {
     return Refused(EINVAL);
   }
-  return LinkThenUnlinkAt(PathAt{AT_FDCWD, existing.c_str()}, PathAt{AT_FDCWD, target.c_str()});
+  int linkError = 0;
+  return LinkThenUnlinkAt(PathAt{AT_FDCWD, existing.c_str()}, PathAt{AT_FDCWD, target.c_str()},
+                          linkError);
 }
 
 MoveOutcome ProbeMove(const std::string& existing, const std::string& target,
@@ -106,8 +112,9 @@ MoveOutcome ProbeMove(const std::string& existing, const std::string& target,
   }
   struct stat source {};
   if (::lstat(existing.c_str(), &source) != 0) {
-    MoveOutcome outcome = Refused(errno);
-    outcome.SourceMissing = MeansMissing(errno);
+    const int error = errno;
+    MoveOutcome outcome = Refused(error);
+    outcome.SourceMissing = MeansMissing(error);
     return outcome;
   }
   struct stat occupant {};

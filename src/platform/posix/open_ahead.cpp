@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <system_error>
 
 #include "platform/posix/c_path.h"
 
@@ -59,8 +58,11 @@ OpenAhead::OpenAhead(const BatchList& list, std::size_t depth, DatesAhead dates,
           --readersRunning_;
         }
       });
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: the ones started read for all
+    } catch (...) {
+      // No more threads to be had (std::system_error), or no memory to start one
+      // (std::bad_alloc), which must not leave the constructor with the thread ahead running:
+      // the ones started read for all.
+      break;
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -334,11 +335,13 @@ std::optional<FileIdentity> PosixFileServices::IdentityOf(const std::string& pat
 
 MoveOutcome PosixFileServices::RemoveIfUnchanged(const std::string& path,
                                                  const FileIdentity& identity) {
+  if (!posix::IsCPath(path)) {
+    return MoveOutcome{false, posix::SystemErrorText(EINVAL)};
+  }
   struct statx file {};
-  if (!posix::IsCPath(path) ||
-      ::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT,
+  if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT,
               STATX_TYPE | STATX_SIZE | STATX_MTIME, &file) != 0) {
-    const int error = posix::IsCPath(path) ? errno : EINVAL;
+    const int error = errno;
     MoveOutcome outcome{false, posix::SystemErrorText(error)};
     outcome.SourceMissing = error == ENOENT;
     return outcome;
@@ -458,6 +461,8 @@ void PosixFileServices::BeginBatch(const BatchList& list, const DatesWanted* dat
         });
   } catch (const std::system_error&) {
     // No thread to be had: every file is opened in its turn.
+  } catch (const std::bad_alloc&) {
+    // Nor the memory to start one.
   }
 }
 

@@ -105,10 +105,13 @@ TEST(FindCompanions, Cases) {
 TEST(FindCompanions, TakenFilesAndAnEmptyListGoWithNobody) {
   ListedNames entries({"a.jpg", "a.xmp", "a.cr2", "a.cr2.xmp"});
   FileGroup group{"/f/", "a", {".jpg"}, {}};
+  std::vector<std::string> shared;
   FindCompanions(group, CompanionRules(kExtensions, kSidecars, true), entries,
-                 {"/f/a.xmp", "/f/a.cr2"});
+                 {{"/f/a.xmp", "/f/a.png"}, {"/f/a.cr2", "/f/a.png"}}, &shared);
   EXPECT_EQ(group.Members, std::vector<std::string>{".jpg"});
   EXPECT_TRUE(group.Sidecars.empty());
+  // The stem's sidecar would have gone with this file too; the taken member would not.
+  EXPECT_EQ(shared, std::vector<std::string>{"/f/a.xmp"});
 
   FileGroup alone{"/f/", "a", {".jpg"}, {}};
   FindCompanions(alone, CompanionRules(kExtensions, {}, false), entries, {});

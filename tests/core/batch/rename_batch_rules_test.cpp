@@ -210,6 +210,7 @@ TEST_F(RenameBatchRules, EveryStampIsCheckedWhicheverIsChosen) {
       ADD_FAILURE() << "the batch ran to its end";
     } catch (const StampConvertError& error) {
       EXPECT_EQ(error.Message(), resource_strings::kDateEncodeError);
+      EXPECT_EQ(error.Path(), "d/far.txt");
       EXPECT_EQ(error.Stamp(), c.Refused);
       EXPECT_EQ(error.Fields().Year, 10000);
       EXPECT_EQ(error.Fields().Month, 1);

@@ -100,7 +100,8 @@ TEST_F(MediaDateServiceTest, AFileNeitherReaderTakesHasItsReason) {
     std::string Reason;  // the start of it
   };
   const Case cases[] = {
-      {"noise.mp4", "not an image of a format exiv2 reads"},
+      {"noise.mp4",
+       "neither an image of a format exiv2 reads nor a video of a format libavformat reads"},
       {"cut.mp4", "its header cannot be read: "},
       {"empty.mov", "its metadata cannot be read: "},
       {"fifo.mp4", "not a regular file"},

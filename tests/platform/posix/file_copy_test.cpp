@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -329,6 +330,33 @@ TEST_F(FileCopy, FullOrReadOnlyTargetStopsTheBatchAndLeavesNothing) {
       EXPECT_EQ(NamesIn(Disk() / "small"), std::vector<std::string>{}) << what;
       EXPECT_TRUE(ContentOf(source) == bytes) << what;
     }
+  }
+}
+
+TEST_F(FileCopy, ATakenNameOnAFullFileSystemIsRefusedBeforeAByteIsWritten) {
+  const std::string source = Memory() / "four-mebibytes";
+  WriteFile(source, VariedBytes(4 << 20, 9));
+  for (const Naming naming : {Naming::Unnamed, Naming::Partial}) {
+    SCOPED_TRACE(NameOf(naming));
+    const MountedTmpfs mounted(Disk() / "small", 0);
+    if (!mounted.Mounted()) {
+      GTEST_SKIP() << "no tmpfs can be mounted here: " << mounted.WhyNot();
+    }
+    WriteFile(Disk() / "small/taken", "an earlier copy");
+    struct statvfs before {};
+    ASSERT_EQ(::statvfs((Disk() / "small").c_str(), &before), 0);
+    const FolderAt at(Disk() / "small");
+
+    const CopyOutcome outcome = Copy(naming, OpenSource(source).Get(), at / "taken");
+
+    EXPECT_FALSE(outcome.Result.Moved);
+    EXPECT_TRUE(outcome.Result.TargetExists);
+    EXPECT_FALSE(outcome.StopBatch) << outcome.Result.WhyNot;
+    struct statvfs after {};
+    ASSERT_EQ(::statvfs((Disk() / "small").c_str(), &after), 0);
+    EXPECT_EQ(after.f_bfree, before.f_bfree);
+    EXPECT_EQ(after.f_ffree, before.f_ffree) << "no file was made";
+    EXPECT_EQ(NamesIn(Disk() / "small"), std::vector<std::string>{"taken"});
   }
 }
 
