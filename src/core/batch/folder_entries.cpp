@@ -34,6 +34,18 @@ bool ListedFolderEntries::HasOneOf(std::string_view name,
                      [extension](const std::string& item) { return SameBytes(item, extension); });
 }
 
+ListedFolderEntries::ExtensionFilter::ExtensionFilter(const std::vector<std::string>& extensions)
+    : extensions_(extensions) {
+  for (const std::string& extension : extensions) {
+    lastBytes_.set(static_cast<unsigned char>(extension.empty() ? '.' : extension.back()));
+  }
+}
+
+bool ListedFolderEntries::ExtensionFilter::Passes(std::string_view name) const {
+  return !name.empty() && lastBytes_.test(static_cast<unsigned char>(name.back())) &&
+         HasOneOf(name, extensions_);
+}
+
 void ListedFolderEntries::NamesBeginningWith(std::string_view folder, std::string_view prefix,
                                              const std::vector<std::string>& extensions,
                                              std::vector<std::string>& names) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -44,9 +45,22 @@ class ListedFolderEntries : public FolderEntries {
   // Whether the part of name after its last dot is one of extensions: for ReadFolder.
   static bool HasOneOf(std::string_view name, const std::vector<std::string>& extensions);
 
+  // HasOneOf for every name of a listing, whose names mostly have none of the extensions (a
+  // folder of photos without sidecars): a name whose last byte ends no extension is passed over
+  // at once, before its extension is compared with each one.
+  class ExtensionFilter {
+   public:
+    explicit ExtensionFilter(const std::vector<std::string>& extensions);
+    bool Passes(std::string_view name) const;
+
+   private:
+    const std::vector<std::string>& extensions_;
+    std::bitset<256> lastBytes_;  // of the extensions; the dot's for an empty one
+  };
+
  protected:
-  // Appends the names of the regular files of folder that HasOneOf extensions, in any order;
-  // none when the folder cannot be read.
+  // Appends the names of the regular files of folder that HasOneOf extensions (through an
+  // ExtensionFilter), in any order; none when the folder cannot be read.
   virtual void ReadFolder(const std::string& folder, const std::vector<std::string>& extensions,
                           std::vector<std::string>& names) = 0;
 

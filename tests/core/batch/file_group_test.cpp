@@ -22,9 +22,9 @@ class ListedNames final : public FolderEntries {
                           const std::vector<std::string>& extensions,
                           std::vector<std::string>& names) override {
     EXPECT_EQ(folder, "/f/");
+    const ListedFolderEntries::ExtensionFilter filter(extensions);
     for (const std::string& name : names_) {
-      if (name.compare(0, prefix.size(), prefix) == 0 &&
-          ListedFolderEntries::HasOneOf(name, extensions)) {
+      if (name.compare(0, prefix.size(), prefix) == 0 && filter.Passes(name)) {
         names.push_back(name);
       }
     }
@@ -116,6 +116,30 @@ TEST(FindCompanions, TakenFilesAndAnEmptyListGoWithNobody) {
   FileGroup alone{"/f/", "a", {".jpg"}, {}};
   FindCompanions(alone, CompanionRules(kExtensions, {}, false), entries, {});
   EXPECT_EQ(alone.Size(), 1U);
+}
+
+TEST(ListedFolderEntries, AListingKeepsTheNamesWithOneOfTheExtensions) {
+  // The filter's look at the last byte turns away no name that HasOneOf keeps.
+  const std::vector<std::string> extensions = {"xmp", "AAE", "", "pp3", "\xC3\xA9"};
+  const struct {
+    const char* Name;
+    bool Kept;
+  } cases[] = {
+      {"a.xmp", true},   {"a.jpg.xmp", true}, {".xmp", true},       {"a.AAE", true},
+      {"a.aae", false},  {"a.", true},        {"a.pp3", true},      {"a.3", false},
+      {"a.xmpp", false}, {"a.ximp", false},   {"a.xmp.jpg", false}, {"xmp", false},
+      {"a", false},      {"", false},         {"a.\xC3\xA9", true}, {"a.\xA9", false},
+  };
+  const ListedFolderEntries::ExtensionFilter filter(extensions);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(filter.Passes(c.Name), c.Kept);
+    EXPECT_EQ(ListedFolderEntries::HasOneOf(c.Name, extensions), c.Kept);
+  }
+  // Without an empty extension, a name that ends in its dot has none.
+  const std::vector<std::string> xmp = {"xmp"};
+  EXPECT_FALSE(ListedFolderEntries::ExtensionFilter(xmp).Passes("a."));
+  EXPECT_TRUE(ListedFolderEntries::ExtensionFilter(xmp).Passes("a.xmp"));
 }
 
 }  // namespace
