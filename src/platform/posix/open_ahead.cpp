@@ -23,12 +23,10 @@ inline void CpuRelax() {
 
 }  // namespace
 
-OpenAhead::OpenAhead(const BatchList& list, std::size_t depth, DatesAhead dates,
-                     StampFieldsMaker fields)
+OpenAhead::OpenAhead(const BatchList& list, std::size_t depth, DatesAhead dates)
     : list_(list),
       count_(list.Count()),
       slots_(std::max<std::size_t>(depth, 1)),
-      makeFields_(std::move(fields)),
       recentMoves_(4 * slots_.size()) {
   std::size_t readers = 0;
   if (dates.Wanted != nullptr && dates.MakeReader && dates.Threads > 0) {
@@ -156,7 +154,6 @@ void OpenAhead::OpenEntry(std::size_t index, HeldFolder& folder) {
   // The slot is the thread's alone until opened_ passes it.
   Slot& slot = slots_[index % slots_.size()];
   slot.Opened = false;
-  slot.File.Fields.reset();
   slot.File.Date.reset();
   slot.Date.store(0, std::memory_order_relaxed);
   try {
@@ -187,9 +184,6 @@ void OpenAhead::OpenEntry(std::size_t index, HeldFolder& folder) {
     return;
   }
   slot.File.Descriptor = descriptor;
-  if (makeFields_) {
-    slot.File.Fields = makeFields_(slot.File.Stamps);
-  }
   slot.Opened = true;
   if (datesWanted_ != nullptr && datesWanted_->WantsDate(slot.Path)) {
     // Published to the readers by opened_, which passes the slot after this.

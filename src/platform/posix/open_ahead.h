@@ -6,7 +6,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,12 +30,8 @@ struct DateAhead {
 struct LockedFile {
   int Descriptor = -1;
   struct statx Stamps {};
-  std::optional<FileStampFields> Fields;  // Stamps in local time, when made ahead
-  std::optional<DateAhead> Date;          // when it was read ahead
+  std::optional<DateAhead> Date;  // when it was read ahead
 };
-
-// Makes the local fields of the stamps that a statx found.
-using StampFieldsMaker = std::function<FileStampFields(const struct statx&)>;
 
 // What reads the dates of the entries ahead, beside the thread that opens them.
 struct DatesAhead {
@@ -64,17 +59,12 @@ struct DatesAhead {
 // dates meanwhile; so the batch's own thread reads what the readers have not come to, instead
 // of waiting for them.
 //
-// Given a maker of stamp fields, the thread makes them too, for each file it hands in: the batch
-// has the more to do of the two, and takes them as they are.
-//
 // The list is read by the threads until Stop, and must not change before.
 class OpenAhead {
  public:
   // Starts the thread on entries [0, list.Count()); at most depth files are held open ahead.
-  // dates.Threads threads read their dates where dates says so. fields, when given, is called by
-  // the thread alone.
-  OpenAhead(const BatchList& list, std::size_t depth, DatesAhead dates = {},
-            StampFieldsMaker fields = {});
+  // dates.Threads threads read their dates where dates says so.
+  OpenAhead(const BatchList& list, std::size_t depth, DatesAhead dates = {});
   ~OpenAhead();
   OpenAhead(const OpenAhead&) = delete;
   OpenAhead& operator=(const OpenAhead&) = delete;
@@ -172,7 +162,6 @@ class OpenAhead {
   std::condition_variable datesToRead_;
   const DatesWanted* datesWanted_ = nullptr;
   DescriptorDateReaders makeReader_;  // called by each reading thread as it starts
-  StampFieldsMaker makeFields_;       // called by the thread ahead
   DescriptorDateReader* callerReader_ = nullptr;
 
   // The batch's successful moves: their count, read by the thread before each statx, and the

@@ -67,16 +67,6 @@ posix::LocalTimeCache ZoneAsTheLibraryReadsIt() {
   return posix::LocalTimeCache();
 }
 
-FileStampFields LocalFieldsOf(const struct statx& stamps, posix::LocalTimeCache& localTime) {
-  FileStampFields fields;
-  if ((stamps.stx_mask & STATX_BTIME) != 0) {
-    fields.Creation = localTime.LocalStampOf(stamps.stx_btime.tv_sec, stamps.stx_btime.tv_nsec);
-  }
-  fields.LastWrite = localTime.LocalStampOf(stamps.stx_mtime.tv_sec, stamps.stx_mtime.tv_nsec);
-  fields.LastAccess = localTime.LocalStampOf(stamps.stx_atime.tv_sec, stamps.stx_atime.tv_nsec);
-  return fields;
-}
-
 }  // namespace
 
 PosixFileServices::PosixFileServices(LockHold hold) : localTime_(ZoneAsTheLibraryReadsIt()) {
@@ -131,10 +121,14 @@ std::unique_ptr<OpenedFile> PosixFileServices::Open(const std::string& path, boo
     lastOpenedPath_ = path;
     lastOpenedId_ = posix::FileId::Of(stamps);
   }
-  FileStampFields fields =
-      found->Fields ? std::move(*found->Fields) : LocalFieldsOf(stamps, localTime_);
+  FileStampFields fields;
+  if ((stamps.stx_mask & STATX_BTIME) != 0) {
+    fields.Creation = localTime_.LocalStampOf(stamps.stx_btime.tv_sec, stamps.stx_btime.tv_nsec);
+  }
+  fields.LastWrite = localTime_.LocalStampOf(stamps.stx_mtime.tv_sec, stamps.stx_mtime.tv_nsec);
+  fields.LastAccess = localTime_.LocalStampOf(stamps.stx_atime.tv_sec, stamps.stx_atime.tv_nsec);
   auto openedFile = std::make_unique<posix::PosixOpenedFile>(
-      opened.Get(), std::move(fields), pile_ ? &*pile_ : nullptr, std::move(date), &openFiles_,
+      opened.Get(), fields, pile_ ? &*pile_ : nullptr, std::move(date), &openFiles_,
       posix::FileId::Of(stamps));
   opened.Release();
   return openedFile;
@@ -453,12 +447,7 @@ void PosixFileServices::BeginBatch(const BatchList& list, const DatesWanted* dat
   try {
     // As many files held ahead as behind, which the pile's capacity already keeps within the
     // open-file limit.
-    // The thread makes the stamps' fields with a cache of its own, which answers as this one.
-    ahead_ = std::make_unique<posix::OpenAhead>(
-        list, pile_->Capacity(), std::move(datesAhead),
-        [localTime = localTime_](const struct statx& stamps) mutable {
-          return LocalFieldsOf(stamps, localTime);
-        });
+    ahead_ = std::make_unique<posix::OpenAhead>(list, pile_->Capacity(), std::move(datesAhead));
   } catch (const std::system_error&) {
     // No thread to be had: every file is opened in its turn.
   } catch (const std::bad_alloc&) {
