@@ -16,7 +16,9 @@ pattern you edit, followed by its extension. A rename never replaces an
 existing file, and nothing is stored.
 
 The command velmora-rename runs the same batch from a terminal, with a dry
-run and lists of paths to rename.]])
+run and lists of paths to rename, and from the menus of Dolphin and Nemo on
+the selected photos and videos: rename by date taken, sort into dated
+folders, undo the last rename.]])
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_VERBATIM_VARIABLES ON)
@@ -41,13 +43,18 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
   # The face whose narrow kana keep the window's labels at their widths where Tahoma is missing;
-  # libavformat, which velmora-rename loads for the dates of videos (without it, each video keeps
-  # its name with that reason), and which with its codecs is far larger than the rest.
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-ipafont-gothic)
-  get_property(velmora_libavformat_package GLOBAL PROPERTY VELMORA_LIBAVFORMAT_PACKAGE)
-  if(velmora_libavformat_package)
-    string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", ${velmora_libavformat_package}")
-  endif()
+  # notify-send, which shows the outcome of a file manager's menu entry (without it, the outcome
+  # goes to the desktop session's log); libavformat, which velmora-rename loads for the dates of
+  # videos (without it, each video keeps its name with that reason), and which with its codecs is
+  # far larger than the rest; libheif, which it loads for the HEIF files exiv2 finds no date in
+  # (without it, exiv2's reason stands).
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic, libnotify-bin")
+  foreach(loaded VELMORA_LIBAVFORMAT_PACKAGE VELMORA_LIBHEIF_PACKAGE)
+    get_property(velmora_loaded_package GLOBAL PROPERTY ${loaded})
+    if(velmora_loaded_package)
+      string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", ${velmora_loaded_package}")
+    endif()
+  endforeach()
 
   # What Debian asks of every package's documentation folder: the copyright and, for a package
   # made here (a native one), the changelog, compressed as Debian compresses it.

@@ -36,3 +36,15 @@ function(velmora_add_test)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
   endif()
 endfunction()
+
+# velmora_add_command_test(NAME name SOURCES a.cpp ... [LIBS lib ...])
+# A test that runs velmora-rename as a program of its own, named by VELMORA_RENAME, with the tests'
+# own helpers on its include path, under TZ=Europe/Berlin and LC_ALL=C.
+function(velmora_add_command_test)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
+  velmora_add_test(NAME ${ARG_NAME} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS}
+    ENVIRONMENT TZ=Europe/Berlin LC_ALL=C)
+  target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${ARG_NAME} PRIVATE VELMORA_RENAME="$<TARGET_FILE:velmora-rename>")
+  add_dependencies(${ARG_NAME} velmora-rename)
+endfunction()

@@ -22,6 +22,11 @@ enum class CommandMode {
 inline const std::vector<std::string> kDefaultSidecars = {"xmp", "XMP", "aae", "AAE", "thm",
                                                           "THM", "lrv", "LRV", "pp3", "dop"};
 
+// What --taken names a file after, in order: the date inside it, then its Takeout JSON's, then
+// the one in its name.
+inline const std::vector<DateSource> kTakenSources = {DateSource::Metadata, DateSource::Takeout,
+                                                      DateSource::Name};
+
 // The command's batch, before its options: the window's, with sidecars, and a taken name of the
 // same bytes a duplicate rather than a collision.
 inline BatchSettings CommandBatchSettings() {
@@ -37,14 +42,17 @@ struct CommandOptions {
   CommandMode Mode = CommandMode::Rename;
   BatchSettings Settings = CommandBatchSettings();
   bool DryRun = false;
-  bool Taken = false;              // --taken: name after the date taken, not a file-system stamp
-  bool Recursive = false;          // -r: a folder given joins the batch with the files below it
-  std::vector<std::string> Files;  // the FILE arguments, in order
+  bool Taken = false;  // --taken: name after the date taken (Settings.DateSources), not a stamp
+  bool ExtensionsGiven = false;        // --extensions: the list is not the default of the mode
+  bool Recursive = false;              // -r: a folder given joins the batch with the files below it
+  std::vector<std::string> Files;      // the FILE arguments, in order
   std::vector<std::string> ListFiles;  // the --files-from lists, in order; "-" is standard input
   bool NulSeparated = false;           // --null: the lists hold NUL-ended paths
   std::string At;                      // the --at text
   bool NoJournal = false;              // --no-journal: the run records nothing
   std::string Journal;                 // --journal FILE; empty for the host's own journal
+  bool IntoPictures = false;           // --into-pictures: --into the desktop's pictures folder
+  bool Notify = false;                 // --notify: the outcome in a desktop notification too
 };
 
 }  // namespace velmora::cli

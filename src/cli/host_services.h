@@ -15,6 +15,7 @@
 #include "core/naming/era_text_service.h"
 #include "core/path/path_split.h"
 #include "core/regional/locale_source.h"
+#include "core/taken/takeout_date_service.h"
 
 namespace velmora::cli {
 
@@ -32,6 +33,8 @@ class HostServices {
   // The walk for --recursive, and the dates taken for --taken; null where this build has none.
   virtual FolderWalker* Folders() = 0;
   virtual PhotoDateService* PhotoDates() = 0;
+  // The dates of Google Takeout JSONs, for --date-from takeout; null where this build has none.
+  virtual TakeoutDateService* TakeoutDates() = 0;
   // The names in the folders, for sidecars and pairs.
   virtual FolderEntries& FolderNames() = 0;
   // Where the file services tell what comes beside their answers (a source kept beside its copy;
@@ -44,6 +47,12 @@ class HostServices {
   // (whyNot names the file and says why).
   virtual std::unique_ptr<JournalFile> OpenJournal(const std::string& file, bool forRename,
                                                    std::string& whyNot) = 0;
+  // The desktop's pictures folder, for --into-pictures; empty, with whyNot, where there is none.
+  virtual std::string PicturesFolder(std::string& whyNot) = 0;
+  // Shows the outcome of a run in a desktop notification, for --notify: summary and body are the
+  // command's texts as written to its streams. False where none could be shown.
+  virtual bool ShowNotification(const std::string& summary, const std::string& body,
+                                bool failed) = 0;
   // Whether standard error is a terminal, where progress can be redrawn in place.
   virtual bool ErrorStreamIsTerminal() const = 0;
   // Which build this is, for the options it lacks.

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "cli/host_services.h"
+#include "platform/desktop/desktop_notification.h"
+#include "platform/desktop/user_folders.h"
 #include "platform/icu/icu_era_text_service.h"
 #include "platform/icu/icu_locale_source.h"
 #include "platform/media/media_date_service.h"
@@ -22,6 +24,7 @@
 #include "platform/posix/posix_folder_walker.h"
 #include "platform/posix/system_error_text.h"
 #include "platform/posix/unique_descriptor.h"
+#include "platform/takeout/takeout_json_reader.h"
 
 namespace velmora::cli {
 
@@ -149,6 +152,12 @@ class PosixHostServices final : public HostServices {
     }
     return photos_.get();
   }
+  TakeoutDateService* TakeoutDates() override {
+    if (!takeout_) {
+      takeout_ = std::make_unique<TakeoutJsonReader>();
+    }
+    return takeout_.get();
+  }
   FolderEntries& FolderNames() override { return folderNames_; }
   void TellNotices(Notice notice) override { files_.TellNotices(std::move(notice)); }
   std::unique_ptr<JournalFile> OpenJournal(const std::string& file, bool forRename,
@@ -166,6 +175,13 @@ class PosixHostServices final : public HostServices {
       return nullptr;
     }
     return journal;
+  }
+  std::string PicturesFolder(std::string& whyNot) override {
+    return desktop::PicturesFolder(whyNot);
+  }
+  bool ShowNotification(const std::string& summary, const std::string& body, bool failed) override {
+    // The name and the icon of the desktop program, whose package brings both.
+    return desktop::ShowNotification({"Velmora", "velmora", summary, body, failed});
   }
   bool ErrorStreamIsTerminal() const override { return ::isatty(STDERR_FILENO) == 1; }
   CommandBuild Build() const override { return CommandBuild::Posix; }
@@ -211,6 +227,7 @@ class PosixHostServices final : public HostServices {
   IcuEraTextService eras_;
   PosixFolderWalker folders_;
   PosixFolderEntries folderNames_;
+  std::unique_ptr<TakeoutJsonReader> takeout_;
   std::unique_ptr<OwnTextEncoder> encoder_;
 };
 

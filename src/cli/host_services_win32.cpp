@@ -76,9 +76,11 @@ class Win32HostServices final : public HostServices {
   LocaleSource& Locale() override { return locale_; }
   EraTextService& Eras() override { return eras_; }
   PathSyntax Syntax() const override { return kWindowsPathSyntax; }
-  // No exiv2 is built for Windows, and the walk is not written over the Windows calls yet.
+  // No exiv2 or JSON reader is built for Windows, and the walk is not written over the Windows
+  // calls yet.
   FolderWalker* Folders() override { return nullptr; }
   PhotoDateService* PhotoDates() override { return nullptr; }
+  TakeoutDateService* TakeoutDates() override { return nullptr; }
   FolderEntries& FolderNames() override { return folderNames_; }
   // The Windows services move within one volume and copy nothing: they have nothing to tell.
   void TellNotices(Notice) override {}
@@ -87,6 +89,13 @@ class Win32HostServices final : public HostServices {
   std::unique_ptr<JournalFile> OpenJournal(const std::string&, bool, std::string&) override {
     return nullptr;
   }
+
+  // A Windows command is started from a console, and --into-pictures and --notify are refused.
+  std::string PicturesFolder(std::string& whyNot) override {
+    whyNot = "this build has no pictures folder";
+    return {};
+  }
+  bool ShowNotification(const std::string&, const std::string&, bool) override { return false; }
 
   bool ErrorStreamIsTerminal() const override {
     DWORD mode = 0;

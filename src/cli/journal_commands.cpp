@@ -1,6 +1,7 @@
 #include "cli/journal_commands.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,14 +73,18 @@ std::string Files(std::size_t count) {
 }
 
 // Why run cannot be undone now: its own process, or an undo of it, still writes into the
-// journal. Empty when neither does.
+// journal. Empty when neither does. ownUndo, when given, is the undo's own run, whose region is
+// open: an undo that opened its region after it gives way to this one, and is not counted.
 std::string StillRunning(const JournalRun& run, const std::vector<JournalRun>& runs,
-                         JournalFile& journal) {
+                         JournalFile& journal, const JournalRun* ownUndo = nullptr) {
   const std::string named = "the last run, of " + run.Header.Started + " in " + run.Header.Folder;
   if (journal.IsWriting(run.Offset)) {
     return named + " (process " + run.Header.Process + "), is still running";
   }
   for (const JournalRun& undo : runs) {
+    if (ownUndo != nullptr && undo.Offset >= ownUndo->Offset) {
+      break;
+    }
     if (undo.Header.Kind == kUndoMovesRun &&
         std::find(undo.Undid.begin(), undo.Undid.end(), run.Header.Id) != undo.Undid.end() &&
         journal.IsWriting(undo.Offset)) {
@@ -87,6 +92,101 @@ std::string StillRunning(const JournalRun& run, const std::vector<JournalRun>& r
     }
   }
   return {};
+}
+
+const JournalRun* RunWithId(const std::vector<JournalRun>& runs, const std::string& id) {
+  const auto found = std::find_if(runs.begin(), runs.end(),
+                                  [&id](const JournalRun& run) { return run.Header.Id == id; });
+  return found == runs.end() ? nullptr : &*found;
+}
+
+// The ids of the undo runs among runs.
+std::vector<std::string> UndoIds(const std::vector<JournalRun>& runs) {
+  std::vector<std::string> ids;
+  for (const JournalRun& run : runs) {
+    if (run.Header.Kind == kUndoMovesRun) {
+      ids.push_back(run.Header.Id);
+    }
+  }
+  return ids;
+}
+
+// The undo's own run, opened in the journal for the run to undo, and the run as the journal
+// holds it once that region is open.
+struct UndoRegion {
+  std::unique_ptr<JournalRegion> Region;
+  RunHeader Header;
+  std::vector<JournalRun> Runs;  // read once the region was open
+  const JournalRun* Run = nullptr;
+  const JournalRun* Own = nullptr;  // the undo's own run among them
+};
+
+// Reads the journal again into undo, with the run of runId; false once err says why.
+bool ReadAgain(JournalFile& journal, const std::string& runId, UndoRegion& undo,
+               std::ostream& err) {
+  std::string text;
+  std::string whyNot;
+  if (!journal.ReadAll(text, whyNot)) {
+    err << kProgram << ": cannot read the journal " << journal.Name() << ": " << whyNot << '\n';
+    return false;
+  }
+  undo.Runs = ReadJournal(text);
+  undo.Run = RunWithId(undo.Runs, runId);
+  undo.Own = RunWithId(undo.Runs, undo.Header.Id);
+  if (undo.Run == nullptr || undo.Own == nullptr) {
+    err << kProgram << ": the journal " << journal.Name()
+        << " was rewritten meanwhile; nothing is moved back\n";
+    return false;
+  }
+  return true;
+}
+
+// Opens the undo's region for run, with room for every record it will write, before the first
+// file moves: a journal that cannot record the undo (read-only, on a full disk) moves nothing,
+// where moving first would leave moves that no later undo knows of. The region holds the
+// undo's own lock before it looks again whether another undo is at work, so that of two undos
+// started together one sees the other: the later gives way. An undo of the run that began since
+// known was read may have been at work while the journal was read again, and have ended since:
+// the journal is read once more, with all its records. False, once err says why, when the undo
+// must not go on; the region is then taken back.
+bool OpenUndoRegion(JournalFile& journal, const JournalRun& run,
+                    const std::vector<std::string>& known, UndoRegion& undo, std::ostream& err) {
+  std::string whyNot;
+  undo.Header = journal.NewRun(kUndoMovesRun);
+  undo.Region = journal.OpenRegion(
+      EncodeRunStart(undo.Header) + EncodeUndone(undo.Header.Id, run.Header.Id),
+      EncodeContinued(undo.Header.Id), UndoRecordBytes(run, undo.Header.Id), whyNot);
+  if (!undo.Region) {
+    err << kProgram << ": the journal " << journal.Name() << " cannot record the undo (" << whyNot
+        << "), so nothing is moved back\n";
+    return false;
+  }
+  bool goesOn = ReadAgain(journal, run.Header.Id, undo, err);
+  if (goesOn) {
+    const bool newcomer = std::any_of(undo.Runs.begin(), undo.Runs.end(), [&](const JournalRun& r) {
+      return r.Offset < undo.Own->Offset && r.Header.Kind == kUndoMovesRun &&
+             std::find(r.Undid.begin(), r.Undid.end(), run.Header.Id) != r.Undid.end() &&
+             std::find(known.begin(), known.end(), r.Header.Id) == known.end();
+    });
+    if (const std::string running = StillRunning(*undo.Run, undo.Runs, journal, undo.Own);
+        !running.empty()) {
+      err << kProgram << ": " << running << "; nothing is moved back\n";
+      goesOn = false;
+    } else if (newcomer) {
+      goesOn = ReadAgain(journal, run.Header.Id, undo, err);
+    }
+  }
+  if (goesOn) {
+    return true;
+  }
+  undo.Region->DropAll();
+  undo.Region.reset();
+  return false;
+}
+
+std::size_t Unsettled(const JournalRun& run) {
+  return static_cast<std::size_t>(std::count_if(
+      run.Moves.begin(), run.Moves.end(), [](const JournalMove& move) { return !move.Settled; }));
 }
 
 }  // namespace
@@ -145,45 +245,67 @@ int UndoLastRun(const CommandOptions& options, HostServices& host, std::ostream&
     err << kProgram << ": " << running << "; nothing is moved back\n";
     return kExitBatchError;
   }
-  const auto waiting = static_cast<std::size_t>(std::count_if(
-      run->Moves.begin(), run->Moves.end(), [](const JournalMove& move) { return !move.Settled; }));
 
   UndoReport report(out, err);
   UndoSummary summary;
+  UndoRegion undo;  // the run undone stands among its runs, to the last line told
   int status = kExitDone;
+  // A source that cannot leave its new name beside its copy back, or copies back that cannot
+  // be made durable at the end.
+  host.TellNotices([&](const std::string& notice, bool error) {
+    err << kProgram << ": " << notice << '\n';
+    if (error) {
+      status = kExitBatchError;
+    }
+  });
   if (options.DryRun) {
     DryRunFileServices dryRun(host);
     summary = UndoRun(*run, dryRun, &report);
   } else {
-    // The undo's own run, with the room for every record it will write, before the first file
-    // moves: a journal that cannot record the undo (read-only, on a full disk) moves nothing,
-    // where moving first would leave moves that no later undo knows of.
-    const RunHeader header = journal->NewRun(kUndoMovesRun);
-    const std::unique_ptr<JournalRegion> region =
-        journal->OpenRegion(EncodeRunStart(header) + EncodeUndone(header.Id, run->Header.Id),
-                            EncodeContinued(header.Id), UndoRecordBytes(*run, header.Id), whyNot);
-    if (!region) {
-      err << kProgram << ": the journal " << journal->Name() << " cannot record the undo ("
-          << whyNot << "), so nothing is moved back\n";
-      return kExitBatchError;
+    // Another undo may have put the run back meanwhile: then the run before is the one.
+    while (true) {
+      // The runs it stands among are read again. Of the undos known, those found not writing
+      // at the first look never write again; after that, any may have written since.
+      const JournalRun target = *run;
+      const std::vector<std::string> known =
+          undo.Runs.empty() ? UndoIds(runs) : std::vector<std::string>();
+      if (!OpenUndoRegion(*journal, target, known, undo, err)) {
+        return kExitBatchError;
+      }
+      if (!undo.Run->Undone && Unsettled(*undo.Run) > 0) {
+        break;
+      }
+      undo.Region->DropAll();
+      undo.Region.reset();
+      run = LastRunToUndo(undo.Runs);
+      if (run == nullptr) {
+        err << kProgram << ": nothing to undo: the journal " << journal->Name()
+            << " holds no run that moved files and is not undone yet\n";
+        return kExitBatchError;
+      }
     }
-    const UndoRecord record{*region, header.Id};
+    run = undo.Run;
+    const UndoRecord record{*undo.Region, undo.Header.Id};
     summary = UndoRun(*run, host.Files(), &report, &record);
-    if (!summary.Stopped.empty()) {
+  }
+  if (!summary.Stopped.empty()) {
+    if (summary.StoppedByJournal) {
       err << kProgram << ": the journal " << journal->Name()
           << " cannot record the next move back (" << summary.Stopped
           << "), so nothing more is moved back\n";
-      status = kExitBatchError;
+    } else {
+      err << kProgram << ": " << summary.Stopped << '\n';
     }
+    status = kExitBatchError;
   }
-  // What did not go back: refused moves, and those an undo that stopped never came to.
-  const std::size_t left =
-      waiting - summary.MovedBack - summary.CopiesRemoved - (summary.Kept - summary.Waiting);
-  out << summary.MovedBack << (options.DryRun ? " to move back, " : " moved back, ");
-  if (summary.CopiesRemoved > 0) {
-    out << summary.CopiesRemoved << (options.DryRun ? " copies to remove, " : " copies removed, ");
+  const std::size_t copiesRemoved = summary.Count(UndoOutcome::CopyRemoved);
+  const std::size_t left = summary.Left();
+  out << summary.Count(UndoOutcome::MovedBack)
+      << (options.DryRun ? " to move back, " : " moved back, ");
+  if (copiesRemoved > 0) {
+    out << copiesRemoved << (options.DryRun ? " copies to remove, " : " copies removed, ");
   }
-  out << summary.Kept << " kept; the run of " << run->Header.Started << " in "
+  out << summary.Kept() << " kept; the run of " << run->Header.Started << " in "
       << run->Header.Folder;
   if (left == 0) {
     out << (options.DryRun ? " would be undone (dry run)" : " is undone") << '\n';

@@ -19,7 +19,9 @@ bool OpenRenameJournal(const CommandOptions& options, HostServices& host, std::o
 // --undo: moves the files of the journal's last run that is not undone back to their old names,
 // each recorded in the undo's own run before it moves, or, with --dry-run, shows what it would
 // move. A run whose files did not all go back stays to undo. Nothing moves while the run (or an
-// undo of it) still writes, nor when the journal cannot take the undo's records.
+// undo of it) still writes, nor when the journal cannot take the undo's records; of two undos
+// started together, the one whose run the journal holds second gives way. Every file is told of
+// as it ends, and counted by what became of it.
 int UndoLastRun(const CommandOptions& options, HostServices& host, std::ostream& out,
                 std::ostream& err);
 

@@ -1,6 +1,11 @@
 #include "cli/option_table.h"
 
+#include <algorithm>
+#include <optional>
 #include <vector>
+
+#include "core/datetime/date_shift.h"
+#include "core/taken/date_source.h"
 
 namespace velmora::cli {
 
@@ -18,6 +23,17 @@ std::vector<std::string> SplitAtCommas(std::string_view list) {
     }
     start = comma + 1;
   }
+}
+
+// The word of an --extensions list that stands for every extension the date readers know.
+constexpr std::string_view kMediaWord = "media";
+
+ExtensionList ExtensionsOf(std::string_view list) {
+  std::vector<std::string> items = SplitAtCommas(list);
+  const auto words = std::remove(items.begin(), items.end(), kMediaWord);
+  const bool media = words != items.end();
+  items.erase(words, items.end());
+  return ExtensionList(std::move(items), media);
 }
 
 template <bool CommandOptions::*Field>
@@ -64,17 +80,75 @@ constexpr OptionRow kRows[] = {
     },
     {
         .Name = "--taken",
-        .Help = "name after the moment the photo or video was taken, from its metadata, whatever "
-                "the file's name: a photo's Exif DateTimeOriginal with SubSecTimeOriginal, else "
-                "XMP exif:DateTimeOriginal (every format exiv2 reads, HEIF and AVIF included), the "
-                "camera's clock as written, no time zone applied (an offset tag is not used); a "
-                "video's (MP4, MOV, 3GP, M4V, Matroska, WebM, AVI) "
-                "com.apple.quicktime.creationdate as the phone wrote it, else its container's UTC "
-                "creation time in local time, else an AVI's camera date as written; a file "
-                "without a usable date keeps its name",
+        .Help = "name after the moment the photo or video was taken (--date-from "
+                "metadata,takeout,name): from its metadata, whatever the file's name: a photo's "
+                "Exif DateTimeOriginal with SubSecTimeOriginal, else XMP exif:DateTimeOriginal "
+                "(every format exiv2 reads, and through libheif the HEIF and AVIF files it finds "
+                "none in), the camera's clock as written, no time zone applied (an offset tag is "
+                "not used); a video's (MP4, MOV, "
+                "3GP, M4V, Matroska, WebM, AVI) com.apple.quicktime.creationdate as the phone "
+                "wrote it, else its container's UTC creation time in local time, else an AVI's "
+                "camera date as written; where the metadata holds none, the photoTakenTime of "
+                "its Google Takeout JSON in local time, else a date in its name "
+                "(IMG_20190101_123456, PXL_20230101_123456789, Screenshot_20190101-123456, "
+                "IMG-20190101-WA0001, ...) as written; a file without a usable date keeps its "
+                "name, with the reason of each",
         .Excludes = "--created --modified",
         .NotOnWindows = "it has no exiv2 or libavformat",
-        .Store = SetFlag<&CommandOptions::Taken>,
+        .Store =
+            [](CommandOptions& options, const std::string&) {
+              options.Taken = true;
+              options.Settings.DateSources = kTakenSources;
+              return std::string();
+            },
+    },
+    {
+        .Name = "--date-from",
+        .Value = "LIST",
+        .Help = "where each file's date comes from, comma-separated, tried in the order given "
+                "until one gives it: metadata (as --taken reads it), takeout (the photoTakenTime "
+                "of the file's Google Takeout JSON: NAME.EXT.json, "
+                "NAME.EXT.supplemental-metadata.json, cut short or numbered as Takeout writes "
+                "them; an edited copy takes its original's, a Motion Photo's video its "
+                "picture's; a file's own follows it to its new name), name (a date in the file's "
+                "name, as --taken reads it), and its stamps modified and created; a dry run "
+                "shows which gave each date",
+        .Excludes = "--taken --created --modified",
+        .Store =
+            [](CommandOptions& options, const std::string& value) {
+              std::vector<DateSource> sources;
+              for (const std::string& word : SplitAtCommas(value)) {
+                const std::optional<DateSource> source = DateSourceOfWord(word);
+                if (!source) {
+                  return "--date-from wants metadata, takeout, name, modified or created, not '" +
+                         word + "'";
+                }
+                if (std::find(sources.begin(), sources.end(), *source) != sources.end()) {
+                  return "--date-from names " + word + " twice";
+                }
+                sources.push_back(*source);
+              }
+              options.Settings.DateSources = std::move(sources);
+              return std::string();
+            },
+    },
+    {
+        .Name = "--shift",
+        .Value = "SPAN",
+        .Help = "move every date by SPAN, [+|-][D ]hh:mm[:ss], before it is written through the "
+                "pattern (a camera's clock set an hour wrong, or left on home time abroad): on "
+                "the wall clock as the date reads, no time zone applied, through the ends of "
+                "days, months and years; a file whose date it moves outside the years 1 to 9999 "
+                "keeps its name",
+        .Store =
+            [](CommandOptions& options, const std::string& value) {
+              const std::optional<DateShift> shift = ParseDateShift(value);
+              if (!shift) {
+                return "--shift wants [+|-][D ]hh:mm[:ss], not '" + value + "'";
+              }
+              options.Settings.Shift = *shift;
+              return std::string();
+            },
     },
     {
         .Name = "--pattern",
@@ -89,11 +163,15 @@ constexpr OptionRow kRows[] = {
     {
         .Name = "--extensions",
         .Value = "LIST",
-        .Help = "the extensions to rename, comma-separated, without the dot, case for case "
-                "(default \"bmp,jpg,png\")",
+        .Help = "the extensions to rename, comma-separated, without the dot, case for case; the "
+                "word media stands for every picture and video extension the date readers know, "
+                "in any case: JPG, JPEG, HEIC, HEIF, AVIF, PNG, TIF, TIFF, WEBP, DNG, CR2, CR3, "
+                "NEF, NRW, ARW, RAF, ORF, RW2, PEF, SRW, MOV, MP4, M4V, 3GP, MKV, WEBM, AVI, MTS, "
+                "M2TS (default \"media\" with --taken, else \"bmp,jpg,png\")",
         .Store =
             [](CommandOptions& options, const std::string& value) {
-              options.Settings.Extensions = SplitAtCommas(value);
+              options.Settings.Extensions = ExtensionsOf(value);
+              options.ExtensionsGiven = true;
               return std::string();
             },
     },
@@ -136,6 +214,14 @@ constexpr OptionRow kRows[] = {
               options.Settings.TargetFolder = value;
               return std::string();
             },
+    },
+    {
+        .Name = "--into-pictures",
+        .Help = "put the new names below the desktop's pictures folder, as --into does: the one "
+                "xdg-user-dir PICTURES names (XDG_PICTURES_DIR of user-dirs.dirs), else ~/Pictures",
+        .Excludes = "--into",
+        .NotOnWindows = "it moves files in their own folders only",
+        .Store = SetFlag<&CommandOptions::IntoPictures>,
     },
     {
         .Name = "--mkdir",
@@ -200,7 +286,7 @@ constexpr OptionRow kRows[] = {
                 "cannot be undone, and once every file of the run is back a second --undo takes "
                 "the run before",
         .Mode = CommandMode::Undo,
-        .OnlyWith = "--dry-run --journal",
+        .OnlyWith = "--dry-run --journal --notify",
         .NotOnWindows = kNoJournal,
     },
     {
@@ -228,6 +314,16 @@ constexpr OptionRow kRows[] = {
                 "to folders are not followed (without -r no folder is entered)",
         .NotOnWindows = "it walks no folders yet",
         .Store = SetFlag<&CommandOptions::Recursive>,
+    },
+    {
+        .Name = "--notify",
+        .Help = "also show the outcome in a desktop notification (notify-send), as the file "
+                "managers' menu entries do: the last line of the report and the first line on "
+                "standard error (the first file kept and why, or what stopped the run); where none "
+                "can be shown, that last line goes to standard error too, which the desktop "
+                "session keeps in its log",
+        .NotOnWindows = "it shows no desktop notifications",
+        .Store = SetFlag<&CommandOptions::Notify>,
     },
     {
         .Name = "--at",

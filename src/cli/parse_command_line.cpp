@@ -177,16 +177,22 @@ Each move is in the journal before it is made, $XDG_STATE_HOME/velmora/journal b
 half way too; --dry-run records nothing. An undo shows each file it moves back as "NEW -> OLD"
 and each copy it removes; a file whose old name is taken since stays where it is, with the
 reason on standard error, and the next --undo tries it again before the run before it. The
-Windows build keeps no journal and has no --undo, --into, --mkdir or --copy.
+Windows build keeps no journal and has no --undo, --into, --into-pictures, --mkdir, --copy or
+--notify.
+
+The file managers' menu entries (Dolphin, Nemo) run the command with --notify, which shows the
+outcome in a desktop notification.
 
 Examples:
-  # a phone's import: Live Photos (HEIC and MOV) take one name, AAE edits follow
-  velmora-rename --taken -r --pair --extensions HEIC,JPG,MOV,MP4 ~/Pictures/phone
+  # a phone's import, every photo and video: Live Photos (HEIC and MOV) take one name
+  velmora-rename --taken -r --pair ~/Pictures/phone
   # a card sorted into a library on another disk, by year and month, the card kept as it is
   velmora-rename --taken -r --pair --copy --mkdir --on-collision suffix \
       --extensions JPG,NEF,MP4 --into ~/Pictures/library \
       --pattern 'yyyy"/"mm"/"yyyymmdd_hhnnss' /media/card/DCIM
   velmora-rename --dry-run --taken --extensions JPG --pattern "yyyy-mm-dd hh.nn.ss.zzz" A.JPG
+  # a Google Takeout export, its JSONs following their photos, a camera an hour behind
+  velmora-rename --taken -r --shift +1:00 --extensions jpg,JPG,heic,HEIC,mp4,MP4 ~/Takeout
   velmora-rename --on-collision suffix ~/Pictures/burst/*.jpg
   velmora-rename --undo
 
@@ -260,6 +266,15 @@ std::variant<CommandOptions, UsageError> ParseCommandLine(const std::vector<std:
   }
   if (options.Mode == CommandMode::Rename && options.Files.empty() && options.ListFiles.empty()) {
     return UsageError{"no files given"};
+  }
+  // Asking for the date a photo was taken (--taken, or --date-from with a source beside the
+  // stamps) names photos and videos, whatever the order of the options.
+  const auto stampOnly = [](DateSource source) {
+    return source == DateSource::LastWrite || source == DateSource::Creation;
+  };
+  const std::vector<DateSource>& sources = options.Settings.DateSources;
+  if (!options.ExtensionsGiven && !std::all_of(sources.begin(), sources.end(), stampOnly)) {
+    options.Settings.Extensions = ExtensionList::Media();
   }
   return options;
 }

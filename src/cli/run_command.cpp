@@ -1,10 +1,15 @@
 #include "cli/run_command.h"
 
+#include <algorithm>
 #include <optional>
+#include <ostream>
+#include <string>
 #include <variant>
 
+#include "cli/date_source_notes.h"
 #include "cli/dry_run_file_services.h"
 #include "cli/journal_commands.h"
+#include "cli/kept_line_buffer.h"
 #include "cli/local_date_time_text.h"
 #include "cli/own_texts.h"
 #include "cli/parse_command_line.h"
@@ -133,6 +138,11 @@ std::optional<PackedBatchList> CollectPaths(const CommandOptions& options, HostS
   return list;
 }
 
+bool NamesSource(const CommandOptions& options, DateSource source) {
+  const std::vector<DateSource>& sources = options.Settings.DateSources;
+  return std::find(sources.begin(), sources.end(), source) != sources.end();
+}
+
 // Lets go of the notices the file services tell the run, whose report they write into, when the
 // run is over: the host outlives it.
 class NoticesTold {
@@ -151,18 +161,33 @@ class NoticesTold {
 int Rename(const CommandOptions& options, HostServices& host, const NamingContext& naming,
            const OwnTexts& texts, std::ostream& out, std::ostream& err) {
   // What this build cannot do is refused before any file is looked at.
-  PhotoDateService* photos = options.Taken ? host.PhotoDates() : nullptr;
-  if (options.Taken && photos == nullptr) {
-    return Usage(err, "--taken is not available in this build (it has no exiv2 or libavformat)");
+  const bool metadata = NamesSource(options, DateSource::Metadata);
+  PhotoDateService* photos = metadata ? host.PhotoDates() : nullptr;
+  if (metadata && photos == nullptr) {
+    return Usage(err, std::string(options.Taken ? "--taken" : "--date-from metadata") +
+                          " is not available in this build (it has no exiv2 or libavformat)");
+  }
+  const bool takeoutJsons = NamesSource(options, DateSource::Takeout);
+  TakeoutDateService* takeout = takeoutJsons ? host.TakeoutDates() : nullptr;
+  if (takeoutJsons && takeout == nullptr) {
+    return Usage(err, "--date-from takeout is not available in this build (it reads no JSON)");
   }
   FolderWalker* folders = options.Recursive ? host.Folders() : nullptr;
   if (options.Recursive && folders == nullptr) {
     return Usage(err, "--recursive is not available in this build");
   }
   BatchSettings settings = options.Settings;
+  if (options.IntoPictures) {
+    std::string whyNot;
+    settings.TargetFolder = host.PicturesFolder(whyNot);
+    if (settings.TargetFolder.empty()) {
+      return Usage(err, "--into-pictures finds no pictures folder: " + whyNot);
+    }
+  }
   if (!settings.TargetFolder.empty()) {
     if (host.Files().KindOf(settings.TargetFolder) != PathKind::Folder) {
-      return Usage(err, "--into wants an existing folder, not '" + settings.TargetFolder + "'");
+      return Usage(err, std::string(options.IntoPictures ? "--into-pictures" : "--into") +
+                            " wants an existing folder, not '" + settings.TargetFolder + "'");
     }
     // A folder part, as the batch joins it with each new name.
     if (host.Syntax().FolderDelimiters.find(settings.TargetFolder.back()) == std::string::npos) {
@@ -190,6 +215,11 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
                         : journaling   ? static_cast<FileServices&>(*journaling)
                                        : host.Files();
   ReportObserver report(out, err, texts, list->Count(), host.ErrorStreamIsTerminal());
+  // A dry run shows where each date came from, for a user to check before a large import.
+  DateSourceNotes notes(report);
+  BatchObserver& observer = options.DryRun && !settings.DateSources.empty()
+                                ? static_cast<BatchObserver&>(notes)
+                                : static_cast<BatchObserver&>(report);
   // What the file services tell beside their answers: a source kept beside its copy on another
   // file system, copies that could not be made durable at the batch's end.
   const NoticesTold notices(host, [&](const std::string& text, bool error) {
@@ -204,8 +234,8 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
   // and for a stamp, before it, the file, which stamp it is and what it holds.
   std::optional<std::string> stopped;
   try {
-    RunRenameBatch(*list, settings, BatchServices{files, photos, &host.FolderNames()}, naming,
-                   host.Syntax(), &report);
+    RunRenameBatch(*list, settings, BatchServices{files, photos, &host.FolderNames(), takeout},
+                   naming, host.Syntax(), &observer);
   } catch (const StampConvertError& error) {
     stopped = error.Path() + ": its " + StampName(error.Stamp()) + " stamp, " +
               StampFieldsText(error.Fields()) +
@@ -232,15 +262,8 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
   return status;
 }
 
-}  // namespace
-
-int RunCommand(const std::vector<std::string>& args, HostServices& host, std::ostream& out,
-               std::ostream& err) {
-  const std::variant<CommandOptions, UsageError> parsed = ParseCommandLine(args, host.Build());
-  if (const UsageError* usage = std::get_if<UsageError>(&parsed)) {
-    return Usage(err, usage->Problem);
-  }
-  const CommandOptions& options = std::get<CommandOptions>(parsed);
+int RunMode(const CommandOptions& options, HostServices& host, std::ostream& out,
+            std::ostream& err) {
   switch (options.Mode) {
     case CommandMode::Help:
       out << HelpText();
@@ -263,6 +286,58 @@ int RunCommand(const std::vector<std::string>& args, HostServices& host, std::os
     return FormatAt(options, naming, texts, out, err);
   }
   return Rename(options, host, naming, texts, out, err);
+}
+
+// The outcome of a run again, in a desktop notification: the last line of its report (the count,
+// or what an undo did) and the first line it wrote to standard error, the first file kept and
+// why, or what stopped it. A run that reported nothing has its first error as its summary.
+void NotifyOutcome(HostServices& host, const std::string& lastReported,
+                   const std::string& firstError, int status, std::ostream& err) {
+  const std::string prefix = std::string(kProgram) + ": ";
+  const std::string error = firstError.compare(0, prefix.size(), prefix) == 0
+                                ? firstError.substr(prefix.size())
+                                : firstError;
+  const bool reported = !lastReported.empty();
+  std::string summary = reported ? lastReported : error;
+  if (summary.empty()) {
+    summary = std::string(kProgram) + " ended with status " + std::to_string(status);
+  }
+  if (!host.ShowNotification(summary, reported ? error : std::string(), status != kExitDone) &&
+      reported) {
+    // Where no notification can be shown, the desktop session's log holds standard error: the
+    // report's last line joins the errors there.
+    err << prefix << summary << '\n';
+  }
+}
+
+}  // namespace
+
+int RunCommand(const std::vector<std::string>& args, HostServices& host, std::ostream& out,
+               std::ostream& err) {
+  const std::variant<CommandOptions, UsageError> parsed = ParseCommandLine(args, host.Build());
+  if (const UsageError* usage = std::get_if<UsageError>(&parsed)) {
+    return Usage(err, usage->Problem);
+  }
+  const CommandOptions& options = std::get<CommandOptions>(parsed);
+  // --help and --version end the command line where they stand, whatever came before them.
+  const bool runs = options.Mode == CommandMode::Rename || options.Mode == CommandMode::Undo;
+  if (!options.Notify || !runs) {
+    return RunMode(options, host, out, err);
+  }
+  // The streams go where they always go, and keep the lines the notification tells again.
+  KeptLineBuffer report(*out.rdbuf(), KeptLineBuffer::Kept::Last);
+  KeptLineBuffer errors(*err.rdbuf(), KeptLineBuffer::Kept::First);
+  std::ostream reportStream(&report);
+  std::ostream errorStream(&errors);
+  // Standard error's unitbuf, each insertion written at once, and its tie, which writes what
+  // standard output holds first.
+  errorStream.flags(err.flags());
+  errorStream.tie(err.tie());
+  const int status = RunMode(options, host, reportStream, errorStream);
+  reportStream.flush();
+  errorStream.flush();
+  NotifyOutcome(host, report.Line(), errors.Line(), status, err);
+  return status;
 }
 
 }  // namespace velmora::cli

@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <sstream>
 #include <string>
 
 #include "cli/host_services.h"
+#include "cli/run_command.h"
 #include "core/errors/resource_strings.h"
 #include "platform/win32/system_error_text.h"
 #include "support/temp_folder.h"
 
 // The Windows command's host services with the real calls, under Wine: the lists of --files-from,
-// the FILE arguments that name nothing, and the program's own texts.
+// the FILE arguments that name nothing, the program's own texts, and the dates of the core's own
+// sources.
 
 namespace velmora::cli {
 namespace {
@@ -87,6 +90,41 @@ TEST(Win32HostServices, TheProgramsOwnTextsPassAsTheyAreCompiled) {
   const auto host = MakeHostServices();
   for (const char* text : resource_strings::kAll) {
     EXPECT_EQ(host->EncodeOwnText(text), text);
+  }
+}
+
+TEST(Win32Command, NamesFilesAfterTheDatesInTheirNamesShiftedAndRefusesTheReadersItLacks) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.Valid());
+  ASSERT_TRUE(win32::testing::WriteWholeFile(folder / "IMG_20231231_233000.jpg", "x"));
+  ASSERT_TRUE(win32::testing::WriteWholeFile(folder / "IMG-20240229-WA0001.jpg", "x"));
+  ASSERT_TRUE(win32::testing::WriteWholeFile(folder / "notes.jpg", "x"));
+  const auto host = MakeHostServices();
+  std::ostringstream out;
+  std::ostringstream err;
+
+  const int status = RunCommand({"--date-from", "name", "--shift", "+1:00", "--extensions", "jpg",
+                                 folder / "IMG_20231231_233000.jpg",
+                                 folder / "IMG-20240229-WA0001.jpg", folder / "notes.jpg"},
+                                *host, out, err);
+
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out.str(), folder / "IMG_20231231_233000.jpg -> " + folder / "20240101003000.jpg\n" +
+                           folder / "IMG-20240229-WA0001.jpg -> " +
+                           folder / "20240229010000.jpg\n2 renamed, 1 kept, 0 passed over\n");
+  EXPECT_EQ(err.str(), "velmora-rename: kept " + folder / "notes.jpg" + ": no date in its name\n");
+
+  for (const char* source : {"metadata", "takeout"}) {
+    std::ostringstream refusedOut;
+    std::ostringstream refusedErr;
+    EXPECT_EQ(RunCommand({"--date-from", std::string("name,") + source, folder / "notes.jpg"},
+                         *host, refusedOut, refusedErr),
+              2);
+    EXPECT_EQ(refusedErr.str().rfind(std::string("velmora-rename: --date-from ") + source +
+                                         " is not available in this build",
+                                     0),
+              0U)
+        << refusedErr.str();
   }
 }
 

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "cli/option_table.h"
+#include "core/batch/media_kind.h"
+#include "core/datetime/date_shift.h"
+#include "core/taken/date_source.h"
 
 // The parser and --help against the rows of the option table. The parser is a plain function of
 // the arguments and the build, so the Windows build's refusals are checked here on every build.
@@ -39,8 +42,16 @@ std::string Summary(const CommandOptions& options) {
   if (settings.Stamp != kDefaults.Settings.Stamp) {
     text += " created";
   }
+  for (std::size_t index = 0; index < settings.DateSources.size(); ++index) {
+    text +=
+        (index == 0 ? " sources=" : ",") + std::string(DateSourceWord(settings.DateSources[index]));
+  }
+  if (settings.Shift != kDefaults.Settings.Shift) {
+    text += " shift=" + DateShiftText(settings.Shift);
+  }
   if (settings.Extensions != kDefaults.Settings.Extensions) {
-    text += " extensions=" + Joined(settings.Extensions, ",");
+    text += " extensions=" + Joined(settings.Extensions.Items(), ",") +
+            (settings.Extensions.HoldsMedia() ? "+media" : "");
   }
   if (settings.Moves.OnCollision != kDefaults.Settings.Moves.OnCollision) {
     text += " suffix";
@@ -56,11 +67,15 @@ std::string Summary(const CommandOptions& options) {
   }
   text += settings.Moves.MakeFolders ? " mkdir" : "";
   text += settings.Moves.Copy ? " copy" : "";
-  for (const auto& [set, word] : {std::pair{options.DryRun, " dry-run"},
-                                  {options.Taken, " taken"},
-                                  {options.Recursive, " recursive"},
-                                  {options.NulSeparated, " null"},
-                                  {options.NoJournal, " no-journal"}}) {
+  for (const auto& [set, word] : {
+           std::pair{options.DryRun, " dry-run"},
+           {options.Taken, " taken"},
+           {options.Recursive, " recursive"},
+           {options.NulSeparated, " null"},
+           {options.NoJournal, " no-journal"},
+           {options.IntoPictures, " into-pictures"},
+           {options.Notify, " notify"},
+       }) {
     text += set ? word : "";
   }
   if (!options.Journal.empty()) {
@@ -104,6 +119,18 @@ TEST(ParseCommandLine, TakesEachOptionAsWritten) {
       {{"--modified", "a.jpg"}, "rename file=a.jpg"},
       {{"--extensions", "jpg,,JPG", "a"}, "rename extensions=jpg,,JPG file=a"},
       {{"--extensions=", "a"}, "rename extensions= file=a"},
+      // The media word, alone or beside other items; its members are found in any case.
+      {{"--extensions", "media", "a"}, "rename extensions=+media file=a"},
+      {{"--extensions=media,txt,media", "a"}, "rename extensions=txt+media file=a"},
+      {{"--extensions=MEDIA", "a"}, "rename extensions=MEDIA file=a"},
+      // With --taken the list is media unless it is given, before or after.
+      {{"--taken", "a"}, "rename sources=metadata,takeout,name extensions=+media taken file=a"},
+      {{"--taken", "--extensions", "jpg", "a"},
+       "rename sources=metadata,takeout,name extensions=jpg taken file=a"},
+      {{"--extensions", "bmp,jpg,png", "--taken", "a"},
+       "rename sources=metadata,takeout,name taken file=a"},
+      {{"--into-pictures", "--mkdir", "a"}, "rename mkdir into-pictures file=a"},
+      {{"--notify", "a"}, "rename notify file=a"},
       {{"--on-collision", "suffix", "a"}, "rename suffix file=a"},
       {{"--on-collision=suffix", "--on-collision", "keep", "a"}, "rename file=a"},
       {{"--sidecars", "xmp,,XMP", "a"}, "rename sidecars=xmp,,XMP file=a"},
@@ -112,7 +139,19 @@ TEST(ParseCommandLine, TakesEachOptionAsWritten) {
       {{"-p", "--pair", "a"}, "rename pair file=a"},
       {{"--into", "lib", "--mkdir", "--copy", "a"}, "rename into=lib mkdir copy file=a"},
       {{"--into=/x/", "a"}, "rename into=/x/ file=a"},
-      {{"--dry-run", "--taken", "-r", "a"}, "rename dry-run taken recursive file=a"},
+      {{"--dry-run", "--taken", "-r", "a"},
+       "rename sources=metadata,takeout,name extensions=+media dry-run taken recursive file=a"},
+      {{"--date-from", "name,modified", "a"},
+       "rename sources=name,modified extensions=+media file=a"},
+      {{"--date-from=takeout", "--date-from", "created,metadata", "a"},
+       "rename sources=created,metadata extensions=+media file=a"},
+      {{"--date-from", "modified,created", "a"}, "rename sources=modified,created file=a"},
+      {{"--shift", "-1 02:00", "a"}, "rename shift=-1 02:00:00 file=a"},
+      {{"--shift=+0:30", "--shift", "1:00:05", "a"}, "rename shift=+01:00:05 file=a"},
+      {{"--shift", "0:00", "a"}, "rename file=a"},
+      {{"--taken", "--shift", "-7:00", "--pattern", "p", "a"},
+       "rename pattern=p sources=metadata,takeout,name shift=-07:00:00 extensions=+media taken "
+       "file=a"},
       {{"--recursive", "a"}, "rename recursive file=a"},
       {{"--journal", "j", "a"}, "rename journal=j file=a"},
       {{"--no-journal", "a"}, "rename no-journal file=a"},
@@ -122,6 +161,7 @@ TEST(ParseCommandLine, TakesEachOptionAsWritten) {
       {{"-", "--", "--dry-run", "-r", "--"}, "rename file=- file=--dry-run file=-r file=--"},
       {{"--undo"}, "undo"},
       {{"--dry-run", "--journal=j", "--undo"}, "undo dry-run journal=j"},
+      {{"--notify", "--undo"}, "undo notify"},
       {{"--at", "2024-01-05 09:03:07"}, "format at=2024-01-05 09:03:07"},
       {{"--pattern", "ss", "--at=x", "--at", "y"}, "format pattern=ss at=y"},
       {{"--at="}, "format at="},
@@ -156,6 +196,17 @@ TEST(ParseCommandLine, RefusesWithTheRuleThatIsBroken) {
       {{"--created", "--modified", "a"}, "--created and --modified exclude each other"},
       {{"--modified", "--taken", "a"}, "--modified and --taken exclude each other"},
       {{"--taken", "--created", "a"}, "--taken and --created exclude each other"},
+      {{"--date-from", "name", "--taken", "a"}, "--date-from and --taken exclude each other"},
+      {{"--created", "--date-from", "name", "a"}, "--created and --date-from exclude each other"},
+      {{"--date-from", "name,exif", "a"},
+       "--date-from wants metadata, takeout, name, modified or created, not 'exif'"},
+      {{"--date-from", "name,", "a"},
+       "--date-from wants metadata, takeout, name, modified or created, not ''"},
+      {{"--date-from", "modified,name,modified", "a"}, "--date-from names modified twice"},
+      {{"--shift", "1:00:00:00", "a"}, "--shift wants [+|-][D ]hh:mm[:ss], not '1:00:00:00'"},
+      {{"--shift="}, "--shift wants [+|-][D ]hh:mm[:ss], not ''"},
+      {{"--at", "x", "--shift", "1:00"},
+       "--at excludes --shift: it takes no files and no option but --pattern"},
       {{"--journal=j", "--no-journal", "a"}, "--journal and --no-journal exclude each other"},
       {{"--no-journal", "--journal=j", "a"}, "--no-journal and --journal exclude each other"},
       {{"--at", "x", "--dry-run"},
@@ -168,18 +219,24 @@ TEST(ParseCommandLine, RefusesWithTheRuleThatIsBroken) {
       {{"--at", "x", "--undo"},
        "--at excludes --undo: it takes no files and no option but --pattern"},
       {{"--undo", "--pattern", "p"},
-       "--undo excludes --pattern: it takes no files and no option but --dry-run and --journal"},
+       "--undo excludes --pattern: it takes no files and no option but --dry-run, --journal and "
+       "--notify"},
       {{"--no-journal", "--undo"},
-       "--undo excludes --no-journal: it takes no files and no option but --dry-run and --journal"},
-      {{"--undo", "a.jpg"}, "--undo takes no files and no option but --dry-run and --journal"},
+       "--undo excludes --no-journal: it takes no files and no option but --dry-run, --journal and "
+       "--notify"},
+      {{"--undo", "a.jpg"},
+       "--undo takes no files and no option but --dry-run, --journal and --notify"},
       {{"--null", "a"}, "--null needs --files-from"},
       {{"-p", "--undo"},
-       "--undo excludes --pair: it takes no files and no option but --dry-run and --journal"},
+       "--undo excludes --pair: it takes no files and no option but --dry-run, --journal and "
+       "--notify"},
       {{"--at", "x", "--sidecars="},
        "--at excludes --sidecars: it takes no files and no option but --pattern"},
       {{"--into=", "a"}, "--into needs a folder"},
+      {{"--into", "d", "--into-pictures", "a"}, "--into and --into-pictures exclude each other"},
       {{"--copy", "--undo"},
-       "--undo excludes --copy: it takes no files and no option but --dry-run and --journal"},
+       "--undo excludes --copy: it takes no files and no option but --dry-run, --journal and "
+       "--notify"},
   };
   for (const ParseCase& c : cases) {
     EXPECT_EQ(Parsed(c.Args), "refused: " + c.Want) << ::testing::PrintToString(c.Args);
@@ -201,6 +258,11 @@ TEST(ParseCommandLine, TheWindowsBuildRefusesWhatItLacks) {
        "--into is not available in this build (it moves files in their own folders only)"},
       {{"--mkdir", "a"}, "--mkdir is not available in this build (it makes no folders)"},
       {{"--copy", "a"}, "--copy is not available in this build (it makes no copies)"},
+      {{"--into-pictures", "a"},
+       "--into-pictures is not available in this build (it moves files in their own folders "
+       "only)"},
+      {{"--notify", "a"},
+       "--notify is not available in this build (it shows no desktop notifications)"},
   };
   for (const ParseCase& c : refused) {
     EXPECT_EQ(Parsed(c.Args, CommandBuild::Windows), "refused: " + c.Want)
@@ -210,10 +272,17 @@ TEST(ParseCommandLine, TheWindowsBuildRefusesWhatItLacks) {
   const std::vector<std::string> same[] = {
       {"--no-journal", "--on-collision", "suffix", "a"},
       {"--pair", "--sidecars", "xmp", "a"},
+      // The Windows command keeps its own default list, and takes the media word as Linux does.
+      {"a"},
+      {"--extensions", "media,bmp", "a"},
       {"--taken", "--help"},
       {"--", "--taken", "-r"},
       {"--created", "--modified", "a"},
       {"--pattern", "ss", "--at", "2024-01-05 09:03:07"},
+      // The sources of the core are the Windows command's too; the command refuses, at its
+      // start, a source whose reader the build lacks.
+      {"--date-from", "name,modified,created", "--shift", "-1:00", "a"},
+      {"--date-from", "metadata", "a"},
   };
   for (const std::vector<std::string>& args : same) {
     EXPECT_EQ(Parsed(args, CommandBuild::Windows), Parsed(args)) << ::testing::PrintToString(args);
@@ -285,6 +354,26 @@ TEST(OptionTable, TheHelpWrapsEachRowsTextInOneColumn) {
   }
   ASSERT_LT(at, lines.size());
   EXPECT_EQ(lines[at], "");  // the fixed paragraphs go on after one blank line
+}
+
+// --help names the media word and, as whole words, every extension it stands for (the wrap test
+// above holds the row's text to the help).
+TEST(OptionTable, TheHelpNamesEveryExtensionOfTheMediaWord) {
+  const OptionRow* extensions = nullptr;
+  for (const OptionRow& row : OptionTable()) {
+    if (row.Name == "--extensions") {
+      extensions = &row;
+    }
+  }
+  ASSERT_NE(extensions, nullptr);
+  const std::string help = " " + std::string(extensions->Help) + " ";
+  EXPECT_NE(help.find(" media "), std::string::npos) << help;
+  for (const std::string_view member : MediaExtensions()) {
+    const std::string word = std::string(member);
+    EXPECT_TRUE(help.find(" " + word + ",") != std::string::npos ||
+                help.find(" " + word + " ") != std::string::npos)
+        << word;
+  }
 }
 
 }  // namespace

@@ -10,12 +10,14 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "command_runner.h"
 #include "core/journal/journal_reader.h"
+#include "core/journal/journal_record.h"
 #include "file_access.h"
 #include "platform/posix/test_files.h"
 
@@ -191,6 +193,67 @@ TEST_F(Journal, AFileWhoseOldNameIsTakenStaysToUndoUntilTheNameIsFree) {
   EXPECT_EQ(RunRename(WithJournal({"--undo"})).Status, 0);
   EXPECT_TRUE(Exists(folder / "z.jpg"));
   EXPECT_EQ(RunRename(WithJournal({"--undo"})).Status, 1);
+}
+
+// A line as the journal writes it, from its body: its checksum, then the newline.
+std::string Sealed(const std::string& body) {
+  char crc[16];
+  std::snprintf(crc, sizeof crc, " %08x\n", LineChecksum(body));
+  return body + crc;
+}
+
+TEST_F(Journal, AMoveTheRunNeverMadeIsSettledAndTheNextUndoTakesTheRunBefore) {
+  MakeFile(folder / "z.jpg", kJan5 - 60, "z");
+  ASSERT_EQ(RunRename(WithJournal({folder / "z.jpg"})).Status, 0);
+  // A run killed as it went: a moved, then b recorded as it was copied to another file system
+  // and c as it was renamed, neither of which left its old name.
+  MakeFile(folder / "A.jpg", kJan5, "a");
+  MakeFile(folder / "b.jpg", kJan5, "b");
+  MakeFile(folder / "c.jpg", kJan5, "c");
+  const std::string id = "0123456789abcdef";
+  std::string moved = EncodeMove(id, folder / "a.jpg", folder / "A.jpg");
+  moved.front() = kMovedLetter;
+  testing::WriteFile(
+      journal,
+      ReadFile(journal) +
+          EncodeRunStart(RunHeader{id, kRenameRun, "2024-01-05T09:03:07Z", "1", folder.Path()}) +
+          moved +
+          EncodeMoveAcross(id, folder / "b.jpg", "/elsewhere/B.jpg", FileIdentity{1, kJan5, 0}) +
+          EncodeMove(id, folder / "c.jpg", folder / "C.jpg"));
+
+  const CommandResult undo = RunRename(WithJournal({"--undo"}));
+
+  EXPECT_EQ(undo.Status, 0) << undo.Err;
+  EXPECT_EQ(undo.Err, "");  // nothing to tell of a file that never left
+  EXPECT_EQ(undo.Out, folder / "A.jpg -> " + folder / "a.jpg\n" +
+                          "1 moved back, 0 kept; the run of 2024-01-05T09:03:07Z in " +
+                          folder.Path() + " is undone\n");
+  const CommandResult before = RunRename(WithJournal({"--undo"}));
+  EXPECT_EQ(before.Status, 0) << before.Err;
+  EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg", "z.jpg"}));
+  EXPECT_EQ(RunRename(WithJournal({"--undo"})).Status, 1);
+}
+
+TEST_F(Journal, AFieldOfNineteenDigitsIsALinePassedOverNotAnAbort) {
+  for (const char* name : {"a.jpg", "b.png"}) {
+    MakeFile(folder / name, kJan5, name);
+  }
+  ASSERT_EQ(RunRename(WithJournal({folder / "a.jpg", folder / "b.png"})).Status, 0);
+  // A copy's stamp of 19 digits, its checksum right, between the run's lines.
+  const std::vector<JournalRun> runs = RunsIn(journal);
+  ASSERT_EQ(runs.size(), 1U);
+  const std::string text = ReadFile(journal);
+  const std::size_t second = text.find('\n', text.find('\n') + 1) + 1;
+  const std::string bad = "K " + runs[0].Header.Id + " /a /b 1 9999999999999999999.000000000";
+  testing::WriteFile(journal, text.substr(0, second) + Sealed(bad) + text.substr(second));
+
+  const CommandResult undo = RunRename(WithJournal({"--undo"}));
+
+  EXPECT_EQ(undo.Status, 0) << undo.Err;
+  EXPECT_EQ(undo.Err, "velmora-rename: the journal " + journal +
+                          ": 1 line passed over, damaged or of no known shape\n");
+  EXPECT_NE(undo.Out.find("2 moved back, 0 kept"), std::string::npos) << undo.Out;
+  EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{"a.jpg", "b.png"}));
 }
 
 TEST_F(Journal, NoJournalAndDryRunRecordNothing) {
@@ -644,6 +707,75 @@ TEST_F(Journal, NoUndoWhileTheRunOrAnUndoOfItStillRuns) {
   EXPECT_TRUE(runs[0].Undone);
 }
 
+// Starts the program as soon as the pipe start is closed, with standard output and error in
+// files of streams, so that two programs can start at the same moment.
+pid_t StartOnSignal(std::vector<std::string> args, const int (&start)[2], const TempFolder& streams,
+                    const std::string& name) {
+  testing::TestStateHome();
+  std::vector<char*> argv = testing::ArgvOf(VELMORA_RENAME, args);
+  const std::string out = streams / (name + ".out");
+  const std::string err = streams / (name + ".err");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    char byte = 0;
+    ::close(start[1]);
+    if (outFd < 0 || errFd < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0 ||
+        ::read(start[0], &byte, 1) < 0) {
+      ::_exit(127);
+    }
+    testing::SetChildEnvironment({});
+    ::execv(VELMORA_RENAME, argv.data());
+    ::_exit(127);
+  }
+  return child;
+}
+
+TEST_F(Journal, TwoUndosAtOnceNeverBothTakeTheRun) {
+  // Started together, each undo may find the other before or after it; whichever way, one
+  // moves the files back and the other changes nothing, and no file is tried twice.
+  constexpr int kFiles = 300;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    TempFolder batch{ScratchBase()};
+    const std::string list = MakeBatch(batch, kFiles);
+    const std::string together = state / ("together-" + std::to_string(attempt));
+    ASSERT_EQ(RunRename({"--journal", together, "--files-from", list}).Status, 0);
+    TempFolder streams;
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    const pid_t one = StartOnSignal({"--journal", together, "--undo"}, start, streams, "one");
+    const pid_t two = StartOnSignal({"--journal", together, "--undo"}, start, streams, "two");
+    ::close(start[0]);
+    ::close(start[1]);  // both go
+    const int statuses[2] = {testing::StatusOf(one), testing::StatusOf(two)};
+
+    int undid = 0;
+    for (int undo = 0; undo < 2; ++undo) {
+      const std::string name = undo == 0 ? "one" : "two";
+      const std::string out = ReadFile(streams / (name + ".out"));
+      const std::string err = ReadFile(streams / (name + ".err"));
+      EXPECT_EQ(err.find("kept"), std::string::npos) << name << ": " << err.substr(0, 500);
+      if (statuses[undo] == 0) {
+        ++undid;
+        EXPECT_NE(out.find(std::to_string(kFiles) + " moved back, 0 kept"), std::string::npos)
+            << name << ": " << out.substr(out.size() > 200 ? out.size() - 200 : 0);
+      } else {
+        EXPECT_EQ(statuses[undo], 1) << name;
+        EXPECT_EQ(out, "") << name;
+        EXPECT_TRUE(err.find(", is still running (process ") != std::string::npos ||
+                    err.find("nothing to undo") != std::string::npos)
+            << name << ": " << err;
+      }
+    }
+    EXPECT_EQ(undid, 1);
+    ExpectBatchRestored(batch, kFiles);
+    // The undo that gave way left nothing of its own in the journal.
+    EXPECT_EQ(RunsIn(together).size(), 2U);
+  }
+}
+
 TEST_F(Journal, AnUndoKilledHalfWayIsTakenUpByTheNext) {
   constexpr int kFiles = 20'000;
   TempFolder batch{ScratchBase()};
@@ -757,13 +889,7 @@ CommandResult Undo(const std::string& journal) {
 // Takes every block left on the file system of the journal: a file beside it, written until it
 // is refused.
 void FillUpBeside(const std::string& journal) {
-  const std::string path = journal + "-filler";
-  const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  ASSERT_GE(out, 0) << std::strerror(errno);
-  const std::string block(4096, 'x');
-  while (::write(out, block.data(), block.size()) > 0) {
-  }
-  ::close(out);
+  ASSERT_TRUE(testing::FillFileSystem(journal + "-filler")) << std::strerror(errno);
 }
 
 TEST_F(Journal, AnUndoOnAFullDiskMovesNothing) {

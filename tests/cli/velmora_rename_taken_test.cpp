@@ -73,6 +73,14 @@ class VelmoraRenameTaken : public ::testing::Test {
   std::string Kept(const std::string& name, const std::string& reason) const {
     return "velmora-rename: kept " + folder / name + ": " + reason + "\n";
   }
+  // A file --taken finds no date for: the metadata's reason, then those of the other sources.
+  std::string KeptWithout(const std::string& name, const std::string& metadataReason) const {
+    return Kept(name, TakenReason(metadataReason));
+  }
+  static std::string TakenReason(const std::string& metadataReason) {
+    return "metadata: " + metadataReason +
+           "; takeout: no Takeout JSON of it in its folder; name: no date in its name";
+  }
 
   TempFolder folder;
 };
@@ -89,16 +97,17 @@ TEST_F(VelmoraRenameTaken, NamesEachPhotoAfterItsDateAndKeepsTheRestWithTheirRea
                             Renamed("exif.png", "20220202020202000.png") +
                             Renamed("xmp.jpg", "20210701120000700.jpg") +
                             "4 renamed, 5 kept, 1 passed over\n");
-  EXPECT_EQ(result.Err,
-            Kept("none.jpg", "no date taken in its metadata") +
-                Kept("zeroed.jpg", "its date taken is empty or unknown ('0000:00:00 00:00:00')") +
-                Kept("feb30.jpg", std::string("the date taken, 2024-02-30 10:00:00, is no valid "
-                                              "date and time (") +
-                                      kDateError + ")") +
-                Kept("truncated.jpg", "its metadata cannot be read: Failed to read image data") +
-                Kept("noise.jpg",
-                     "neither an image of a format exiv2 reads nor a video of a format libavformat "
-                     "reads"));
+  EXPECT_EQ(
+      result.Err,
+      KeptWithout("none.jpg", "no date taken in its metadata") +
+          KeptWithout("zeroed.jpg", "its date taken is empty or unknown ('0000:00:00 00:00:00')") +
+          KeptWithout("feb30.jpg", std::string("the date taken, 2024-02-30 10:00:00, is no valid "
+                                               "date and time (") +
+                                       kDateError + ")") +
+          KeptWithout("truncated.jpg", "its metadata cannot be read: Failed to read image data") +
+          KeptWithout("noise.jpg",
+                      "neither an image of a format exiv2 reads nor a video of a format "
+                      "libavformat reads"));
   EXPECT_EQ(NamesIn(folder.Path()),
             (std::vector<std::string>{"20210701120000700.jpg", "20220202020202000.png",
                                       "20230630180001000.jpg", "20240105090307042.jpg", "feb30.jpg",
@@ -116,7 +125,9 @@ TEST_F(VelmoraRenameTaken, DryRunForeseesTheSameAndChangesNothing) {
 
   EXPECT_EQ(dry.Status, 0);
   EXPECT_EQ(NamesIn(folder.Path()), before);
-  EXPECT_EQ(dry.Out.substr(0, dry.Out.find('\n') + 1), Renamed("subsec.jpg", "20240105090307.jpg"));
+  // Each date with the source that gave it.
+  EXPECT_EQ(dry.Out.substr(0, dry.Out.find('\n') + 1),
+            folder / "subsec.jpg -> " + folder / "20240105090307.jpg (metadata)\n");
   EXPECT_NE(dry.Out.find("4 to rename, 5 kept, 1 passed over (dry run)\n"), std::string::npos)
       << dry.Out;
 }
@@ -157,9 +168,11 @@ TEST_F(VelmoraRenameTaken, ARefusedDateTakenIsWrittenInTheLocalesCharacterSet) {
 
   EXPECT_EQ(result.Status, 0);
   EXPECT_EQ(result.Out, "0 renamed, 1 kept, 0 passed over\n");
-  EXPECT_EQ(result.Err, "velmora-rename: kept " + photo +
-                            ": the date taken, 2024-02-30 10:00:00, is no valid date and time (" +
-                            testing::BytesIn("GBK", kDateError) + ")\n");
+  EXPECT_EQ(result.Err, "velmora-rename: kept " + photo + ": " +
+                            TakenReason("the date taken, 2024-02-30 10:00:00, is no "
+                                        "valid date and time (" +
+                                        testing::BytesIn("GBK", kDateError) + ")") +
+                            "\n");
 }
 
 TEST_F(VelmoraRenameTaken, AFileWithoutItsMetadataWhereItsFormatKeepsItCostsWhatANormalOneDoes) {
@@ -191,10 +204,10 @@ TEST_F(VelmoraRenameTaken, AFileWithoutItsMetadataWhereItsFormatKeepsItCostsWhat
   EXPECT_EQ(three.Status, 0);
   EXPECT_EQ(three.Out,
             Renamed("b.jpg", "20240106090307.jpg") + "1 renamed, 2 kept, 0 passed over\n");
-  EXPECT_EQ(three.Err, Kept("sparse.jpg", "no date taken in its metadata") +
-                           Kept("sparse.png",
-                                "its metadata cannot be read: Failed to read input "
-                                "data"));
+  EXPECT_EQ(three.Err, KeptWithout("sparse.jpg", "no date taken in its metadata") +
+                           KeptWithout("sparse.png",
+                                       "its metadata cannot be read: Failed to read input "
+                                       "data"));
   // The two cost what a photo does: the head of each, the longest segment a JPEG can have and
   // the bytes that pass for nothing after it, where the old reader read 8 GiB.
   ASSERT_GT(one.BytesRead, 0U);

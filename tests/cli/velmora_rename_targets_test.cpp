@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -326,6 +328,152 @@ TEST_F(AcrossDisks, AKillAtAnyPointLeavesEveryFileWholeAndUndoBringsThemAllBack)
   EXPECT_GT(caughtHalfWay, 0) << "no kill came while files were on their way";
 }
 
+TEST_F(AcrossDisks, AKilledRunIsUndoneAndTheNextUndoTakesTheRunBefore) {
+  constexpr std::size_t kFiles = 120;
+  std::vector<std::string> contents;
+  for (std::size_t file = 0; file < kFiles; ++file) {
+    contents.push_back(testing::VariedBytes(256 << 10, static_cast<std::uint32_t>(file + 1)));
+  }
+  int caughtInACopy = 0;
+  for (const int milliseconds : {0, 3, 15}) {
+    SCOPED_TRACE(std::to_string(milliseconds) + " ms after the first copy");
+    std::filesystem::remove(journal);
+    TempFolder card{"/dev/shm"};
+    // A run before: a rename in place, on one file system.
+    MakeFile(card / "earlier.jpg", kJan5 - 3600, "earlier");
+    ASSERT_EQ(RunRename({"--journal", journal, card / "earlier.jpg"}).Status, 0);
+    TempFolder import{"/dev/shm"};
+    for (std::size_t file = 0; file < kFiles; ++file) {
+      MakeFile(import / ("IMG_" + std::to_string(1000 + file) + ".jpg"),
+               kJan5 + static_cast<std::int64_t>(file), contents[file]);
+    }
+
+    RunAndKill(Into({"-r", import.Path()}), std::chrono::milliseconds(milliseconds),
+               Disk() / "2024/01/20240105_090307.jpg");
+    // The kill may have come as a file was on its way: its move recorded, never made.
+    const std::string text = ReadFile(journal);
+    caughtInACopy += text.find("\nA ") != std::string::npos ? 1 : 0;
+
+    const CommandResult undo = Undo();
+    EXPECT_EQ(undo.Status, 0) << undo.Err;
+    EXPECT_EQ(undo.Err, "");
+    EXPECT_TRUE(undo.Out.ends_with(" is undone\n")) << LastLine(undo.Out);
+    for (std::size_t file = 0; file < kFiles; ++file) {
+      const std::string source = import / ("IMG_" + std::to_string(1000 + file) + ".jpg");
+      EXPECT_TRUE(ContentOf(source) == contents[file]) << source;
+    }
+    EXPECT_TRUE(TreeOf(Disk().Path()).empty()) << ::testing::PrintToString(TreeOf(Disk().Path()));
+
+    const CommandResult before = Undo();
+    EXPECT_EQ(before.Status, 0) << before.Err;
+    EXPECT_EQ(LastLine(before.Out).substr(0, 20), "1 moved back, 0 kept") << before.Out;
+    EXPECT_EQ(ReadFile(card / "earlier.jpg"), "earlier");
+    EXPECT_EQ(Undo().Status, 1);
+    std::filesystem::remove_all(Disk() / "2024");
+  }
+  // Informative only: where no kill came in a copy, the cases above still hold.
+  std::cout << caughtInACopy << " of 3 kills came as a file was copied\n";
+}
+
+TEST_F(AcrossDisks, AGroupMovesToAnotherDiskAsOneAndIsCountedAsItEnds) {
+  // From the disk, where a file can be made immutable, to tmpfs.
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Files;
+    const char* Immutable;  // nullptr: none
+    const char* Summary;
+  };
+  const Case cases[] = {
+      {"a Live Photo",
+       {"IMG_1.HEIC", "IMG_1.MOV", "IMG_1.AAE"},
+       nullptr,
+       "3 renamed, 0 kept, 0 passed over"},
+      {"a Live Photo whose video cannot leave",
+       {"IMG_1.HEIC", "IMG_1.MOV", "IMG_1.AAE"},
+       "IMG_1.MOV",
+       "0 renamed, 3 kept, 0 passed over"},
+      {"a photo that cannot leave",
+       {"IMG_1.HEIC"},
+       "IMG_1.HEIC",
+       "0 renamed, 1 kept, 0 passed over"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempFolder card{Disk().Path()};
+    TempFolder library{"/dev/shm"};
+    for (const std::string& name : c.Files) {
+      MakeFile(card / name, kJan5, name);
+    }
+    std::optional<testing::ImmutableFile> immutable;
+    if (c.Immutable != nullptr) {
+      immutable.emplace(card / c.Immutable);
+      if (!immutable->Made()) {
+        GTEST_SKIP() << "no file can be made immutable in " << card.Path();
+      }
+    }
+    std::filesystem::remove(journal);
+
+    const CommandResult run = RunRename({"--journal", journal, "--pair", "--extensions", "HEIC,MOV",
+                                         "--into", library.Path(), card / "IMG_1.HEIC"});
+
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(LastLine(run.Out), c.Summary);
+    if (c.Immutable == nullptr) {
+      EXPECT_EQ(run.Err, "");
+      EXPECT_TRUE(NamesIn(card.Path()).empty());
+      EXPECT_EQ(NamesIn(library.Path()).size(), c.Files.size());
+      continue;
+    }
+    // Told once, as kept: no line says renamed.
+    EXPECT_EQ(run.Out.find(" -> "), std::string::npos) << run.Out;
+    const std::string cannot = card / c.Immutable +
+                               " cannot leave its old name (Operation not "
+                               "permitted)";
+    for (const std::string& name : c.Files) {
+      const std::string reason =
+          name == c.Immutable
+              ? "it cannot leave its old name (Operation not permitted), so "
+                "its copy " +
+                    library / ("20240105090307" + name.substr(name.find('.'))) + " went again"
+              : "kept with its group, as " + cannot;
+      EXPECT_NE(run.Err.find("kept " + card / name + ": " + reason + "\n"), std::string::npos)
+          << run.Err;
+    }
+    EXPECT_EQ(NamesIn(card.Path()).size(), c.Files.size());
+    EXPECT_TRUE(NamesIn(library.Path()).empty());
+    // The journal agrees: the group's moves are taken back, and nothing is left to undo.
+    const CommandResult undo = Undo();
+    EXPECT_EQ(undo.Status, 1);
+    EXPECT_NE(undo.Err.find("nothing to undo"), std::string::npos) << undo.Err;
+  }
+}
+
+TEST_F(AcrossDisks, ASymbolicLinkMovesAsALinkAndBack) {
+  const std::string target = Memory() / "photo.data";  // not listed: only the link is
+  MakeFile(target, kJan5, "photo");
+  const std::string link = Memory() / "l.jpg";
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+
+  const CommandResult run = RunRename(Into({link}));
+
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  const std::string moved = Disk() / "2024/01/20240105_090307.jpg";
+  EXPECT_EQ(run.Out, link + " -> " + moved + "\n1 renamed, 0 kept, 0 passed over\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(moved));
+  EXPECT_EQ(std::filesystem::read_symlink(moved).string(), target);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+  EXPECT_EQ(ReadFile(target), "photo");
+
+  const CommandResult undo = Undo();
+
+  EXPECT_EQ(undo.Status, 0) << undo.Err;
+  EXPECT_EQ(undo.Err, "");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::filesystem::read_symlink(link).string(), target);
+  EXPECT_TRUE(TreeOf(Disk().Path()).empty()) << ::testing::PrintToString(TreeOf(Disk().Path()));
+}
+
 // Mounts a tmpfs of size bytes on folder, in a mount namespace of this test's own (the programs
 // it starts share it, and it goes with the process). False, with errno, where the process may not
 // mount.
@@ -341,6 +489,9 @@ TEST_F(AcrossDisks, AFullTargetStopsTheBatchAndLosesNothing) {
   if (!MountSmallFileSystem(small.Path(), std::size_t{1} << 20)) {
     GTEST_SKIP() << "this process cannot mount a file system of its own: " << std::strerror(errno);
   }
+  // A run before, which the second undo takes.
+  MakeFile(Memory() / "earlier.jpg", kJan5 - 3600, "earlier");
+  ASSERT_EQ(RunRename({"--journal", journal, Memory() / "earlier.jpg"}).Status, 0);
   std::vector<std::string> sources;
   for (std::uint32_t file = 0; file < 4; ++file) {
     sources.push_back(Memory() / ("IMG_" + std::to_string(file) + ".jpg"));
@@ -362,9 +513,90 @@ TEST_F(AcrossDisks, AFullTargetStopsTheBatchAndLosesNothing) {
 
   const CommandResult undo = Undo();
   EXPECT_EQ(undo.Status, 0) << undo.Err;
+  EXPECT_EQ(LastLine(undo.Out).substr(0, 25), "2 moved back, 0 kept; the") << undo.Out;
+  EXPECT_TRUE(undo.Out.ends_with(" is undone\n")) << undo.Out;
   for (std::uint32_t file = 0; file < 4; ++file) {
     EXPECT_TRUE(ContentOf(sources[file]) == testing::VariedBytes(400 << 10, file + 1));
   }
+  const CommandResult before = Undo();
+  EXPECT_EQ(before.Status, 0) << before.Err;
+  EXPECT_EQ(ReadFile(Memory() / "earlier.jpg"), "earlier");
+  EXPECT_EQ(Undo().Status, 1);
+  ::umount2(small.Path().c_str(), MNT_DETACH);
+}
+
+TEST_F(AcrossDisks, AGroupOnAFullDiskIsTakenBackAndItsUndoMovesNothingAway) {
+  TempFolder small;
+  if (!MountSmallFileSystem(small.Path(), std::size_t{1} << 20)) {
+    GTEST_SKIP() << "this process cannot mount a file system of its own: " << std::strerror(errno);
+  }
+  MakeFile(Memory() / "earlier.jpg", kJan5 - 3600, "earlier");
+  ASSERT_EQ(RunRename({"--journal", journal, Memory() / "earlier.jpg"}).Status, 0);
+  // The photo fits, its edits do not: the photo's copy goes again, and both stay.
+  MakeFile(Memory() / "a.jpg", kJan5, testing::VariedBytes(600 << 10, 1));
+  MakeFile(Memory() / "a.xmp", kJan5, testing::VariedBytes(600 << 10, 2));
+
+  const CommandResult run =
+      RunRename({"--journal", journal, "--into", small.Path(), Memory() / "a.jpg"});
+
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_NE(run.Err.find("cannot copy " + Memory() / "a.xmp" + " to " +
+                         small / "20240105090307.xmp (No space left on device)"),
+            std::string::npos)
+      << run.Err;
+  EXPECT_TRUE(NamesIn(small.Path()).empty());
+  EXPECT_EQ(NamesIn(Memory().Path()),
+            (std::vector<std::string>{"20240105080307.jpg", "a.jpg", "a.xmp"}));
+
+  // The group's moves are taken back in the journal: the undo takes the run before, and never
+  // moves a file away from its old name again, onto the disk that is still full.
+  const CommandResult undo = Undo();
+
+  EXPECT_EQ(undo.Status, 0) << undo.Err;
+  EXPECT_EQ(undo.Err, "");
+  EXPECT_EQ(NamesIn(Memory().Path()), (std::vector<std::string>{"a.jpg", "a.xmp", "earlier.jpg"}));
+  EXPECT_TRUE(ContentOf(Memory() / "a.xmp") == testing::VariedBytes(600 << 10, 2));
+  EXPECT_TRUE(NamesIn(small.Path()).empty());
+  const CommandResult nothing = Undo();
+  EXPECT_EQ(nothing.Status, 1);
+  EXPECT_NE(nothing.Err.find("nothing to undo"), std::string::npos) << nothing.Err;
+  ::umount2(small.Path().c_str(), MNT_DETACH);
+}
+
+TEST_F(AcrossDisks, AnUndoOntoAFullDiskStopsWithItsMessageAndTriesAgainLater) {
+  TempFolder small;
+  if (!MountSmallFileSystem(small.Path(), std::size_t{1} << 20)) {
+    GTEST_SKIP() << "this process cannot mount a file system of its own: " << std::strerror(errno);
+  }
+  const std::string first = small / "IMG_1.jpg";
+  const std::string second = small / "IMG_2.jpg";
+  MakeFile(first, kJan5, testing::VariedBytes(300 << 10, 1));
+  MakeFile(second, kJan5 + 1, testing::VariedBytes(300 << 10, 2));
+  ASSERT_EQ(RunRename({"--journal", journal, "--into", Disk().Path(), first, second}).Status, 0);
+  ASSERT_TRUE(testing::FillFileSystem(small / "filler")) << std::strerror(errno);
+
+  const CommandResult full = Undo();
+
+  EXPECT_EQ(full.Status, 1);
+  EXPECT_NE(full.Err.find("velmora-rename: cannot copy " + Disk() / "20240105090308.jpg" + " to " +
+                          second + " (No space left on device)"),
+            std::string::npos)
+      << full.Err;
+  EXPECT_EQ(full.Err.find("terminate"), std::string::npos);
+  EXPECT_TRUE(
+      full.Out.ends_with("is not undone yet: 2 files to go back, which the next --undo "
+                         "tries again\n"))
+      << full.Out;
+  EXPECT_EQ(NamesIn(Disk().Path()),
+            (std::vector<std::string>{"20240105090307.jpg", "20240105090308.jpg"}));
+
+  std::filesystem::remove(small / "filler");
+  const CommandResult freed = Undo();
+
+  EXPECT_EQ(freed.Status, 0) << freed.Err;
+  EXPECT_TRUE(ContentOf(first) == testing::VariedBytes(300 << 10, 1));
+  EXPECT_TRUE(ContentOf(second) == testing::VariedBytes(300 << 10, 2));
+  EXPECT_TRUE(NamesIn(Disk().Path()).empty());
   ::umount2(small.Path().c_str(), MNT_DETACH);
 }
 

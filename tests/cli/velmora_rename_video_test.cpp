@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <random>
 #include <string>
@@ -91,17 +92,23 @@ TEST_F(VelmoraRenameVideo, NamesEachVideoAfterItsDateAndKeepsTheRestWithTheirRea
                             Renamed("camera.avi", "20200202202020000.avi") +
                             Renamed("photo.jpg", "20230630180001000.jpg") +
                             "6 renamed, 4 kept, 1 passed over\n");
+  // Without a date in its metadata, each names the reason of every source --taken tries.
+  const auto kept = [&](const char* name, const std::string& metadataReason) {
+    return Kept(name, "metadata: " + metadataReason +
+                          "; takeout: no Takeout JSON of it in its folder; name: no date in its "
+                          "name");
+  };
   EXPECT_EQ(result.Err,
-            Kept("none.mp4", "no date taken in its metadata") +
-                Kept("feb30.mov", std::string("the date taken, 2024-02-30 10:00:00, is no valid "
+            kept("none.mp4", "no date taken in its metadata") +
+                kept("feb30.mov", std::string("the date taken, 2024-02-30 10:00:00, is no valid "
                                               "date and time (") +
                                       kDateError + ")") +
-                Kept("cut.mp4",
+                kept("cut.mp4",
                      "its header cannot be read: Invalid data found when processing "
                      "input") +
-                Kept("noise.mp4",
-                     "neither an image of a format exiv2 reads nor a video of a format libavformat "
-                     "reads"));
+                kept("noise.mp4",
+                     "neither an image of a format exiv2 reads nor a video of a format "
+                     "libavformat reads"));
   EXPECT_EQ(NamesIn(folder.Path()),
             (std::vector<std::string>{"20200202202020000.avi", "20230630180001000.jpg",
                                       "20240115110000000.mp4", "20240331013000250.mkv",
@@ -132,8 +139,10 @@ TEST_F(VelmoraRenameVideo, AUtcDateIsShownByTheRulesOfTheZoneAtThatDate) {
                   {std::string("TZ=") + c.Zone});
     EXPECT_EQ(result.Status, 0) << c.Zone;
     // The phone's own wall clock is the same in every zone.
-    EXPECT_EQ(result.Out, Renamed("winter.mp4", c.Winter) + Renamed("summer.mp4", c.Summer) +
-                              Renamed("phone.mov", "20240601120000.mov") +
+    const std::string source = " (metadata)";
+    EXPECT_EQ(result.Out, Renamed("winter.mp4", c.Winter + source) +
+                              Renamed("summer.mp4", c.Summer + source) +
+                              Renamed("phone.mov", "20240601120000.mov" + source) +
                               "3 to rename, 0 kept, 0 passed over (dry run)\n")
         << c.Zone;
     EXPECT_EQ(result.Err, "") << c.Zone;
@@ -216,6 +225,74 @@ TEST_F(VelmoraRenameVideo, APhoneImportKeepsItsLivePhotosAndSidecarsTogether) {
     const CommandResult undo = RunRename({"--journal", state / "journal", "--undo"});
     EXPECT_EQ(undo.Status, 0) << undo.Err;
     EXPECT_EQ(NamesIn(phone.Path()), before);
+  }
+}
+
+// A phone's folder as it is copied off an iPhone and an Android phone, extensions in both cases,
+// renamed as a new user would: with --taken the list is the media word, so every picture and
+// video is named after its moment, whatever its case; files of one stem pair under --pair. Without
+// --taken the window's list holds, case for case: "jpg" only.
+TEST_F(VelmoraRenameVideo, APhoneFolderNeedsNoExtensionListWithTaken) {
+  const auto makePhone = [](const std::string& phone) {
+    testing::MakeHeif(phone + "/IMG_0001.HEIC",
+                      {{"Exif.Photo.DateTimeOriginal", "2024:06:01 12:34:56"}});
+    MakeVideo(phone + "/IMG_0001.MOV", {"-movflags", "use_metadata_tags", "-metadata",
+                                        std::string(kAppleKey) + "2024-06-01T12:34:54+0200"});
+    testing::MakeJpeg(phone + "/IMG_0002.JPG",
+                      {{"Exif.Photo.DateTimeOriginal", "2024:06:02 08:00:00"}});
+    testing::MakeJpeg(phone + "/Camera/20240105_090307.jpg",
+                      {{"Exif.Photo.DateTimeOriginal", "2024:01:05 09:03:07"}});
+    MakeVideo(phone + "/Camera/20240105_090307.mp4",
+              {"-metadata", "creation_time=2024-01-05T08:15:00Z"});
+    WriteFile(phone + "/notes.txt", "notes");
+    // The last-write stamps of the files, for the run without --taken.
+    testing::SetWriteStamp(phone + "/Camera/20240105_090307.jpg",
+                           testing::LocalSeconds(2024, 1, 5, 9, 3, 8));
+  };
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Options;
+    std::vector<std::string> Top;     // the names in the folder after the run
+    std::vector<std::string> Camera;  // and in its Camera folder
+    const char* Count;
+  };
+  const Case cases[] = {
+      {"--taken",
+       {"--taken"},
+       {"20240601123454.MOV", "20240601123456.HEIC", "20240602080000.JPG", "Camera", "notes.txt"},
+       {"20240105090307.jpg", "20240105091500.mp4"},
+       "5 renamed, 0 kept, 1 passed over\n"},
+      // Android's picture and video of one stem pair too: the group takes the picture's moment.
+      {"--taken --pair",
+       {"--taken", "--pair"},
+       {"20240601123456.HEIC", "20240601123456.MOV", "20240602080000.JPG", "Camera", "notes.txt"},
+       {"20240105090307.jpg", "20240105090307.mp4"},
+       "5 renamed, 0 kept, 1 passed over\n"},
+      {"the media word beside another item",
+       {"--taken", "--extensions", "media,txt"},
+       {"20240601123454.MOV", "20240601123456.HEIC", "20240602080000.JPG", "Camera", "notes.txt"},
+       {"20240105090307.jpg", "20240105091500.mp4"},
+       "5 renamed, 1 kept, 0 passed over\n"},
+      {"without --taken",
+       {},
+       {"Camera", "IMG_0001.HEIC", "IMG_0001.MOV", "IMG_0002.JPG", "notes.txt"},
+       {"20240105090308.jpg", "20240105_090307.mp4"},
+       "1 renamed, 0 kept, 5 passed over\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempFolder phone;
+    ::mkdir((phone / "Camera").c_str(), 0755);
+    makePhone(phone.Path());
+    std::vector<std::string> args = {"--no-journal", "-r", phone.Path()};
+    args.insert(args.begin(), c.Options.begin(), c.Options.end());
+
+    const CommandResult result = RunRename(args);
+
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(NamesIn(phone.Path()), c.Top);
+    EXPECT_EQ(NamesIn(phone / "Camera"), c.Camera);
+    EXPECT_EQ(result.Out.substr(result.Out.rfind('\n', result.Out.size() - 2) + 1), c.Count);
   }
 }
 

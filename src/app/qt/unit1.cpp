@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/qt/files_dropped_event.h"
@@ -104,9 +105,10 @@ BatchSettings SettingsOf(const TForm1& form) {
   BatchSettings settings;
   settings.Pattern = PatternBytes(form.Edit1->text());
   settings.Stamp = form.RadioButton1->isChecked() ? StampChoice::Creation : StampChoice::LastWrite;
-  settings.Extensions.clear();
+  std::vector<std::string> extensions;
   const ListBoxItems& filter = ItemsOf(*form.FilterListBox);
-  for (std::size_t i = 0; i < filter.Count(); ++i) settings.Extensions.push_back(filter.Item(i));
+  for (std::size_t i = 0; i < filter.Count(); ++i) extensions.push_back(filter.Item(i));
+  settings.Extensions = ExtensionList(std::move(extensions));
   return settings;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/batch/rename_batch.h"
@@ -147,10 +148,11 @@ void TForm1::WMDropFiles(TMessage& message) {
   BatchSettings settings;
   settings.Pattern = Edit1->Text();
   settings.Stamp = RadioButton1->Checked() ? StampChoice::Creation : StampChoice::LastWrite;
-  settings.Extensions.clear();
+  std::vector<std::string> extensions;
   for (std::size_t item = 0; item < FilterListBox->Count(); ++item) {
-    settings.Extensions.push_back(FilterListBox->Item(item));
+    extensions.push_back(FilterListBox->Item(item));
   }
+  settings.Extensions = ExtensionList(std::move(extensions));
   ListBoxBatchList list(*ListBox1);
   RunRenameBatch(list, settings, files_, regional_.Context(), kWindowsPathSyntax);
   message.Result = 0;

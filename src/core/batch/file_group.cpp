@@ -32,11 +32,11 @@ bool IsSidecarSuffix(std::string_view suffix, const FileGroup& group,
 
 }  // namespace
 
-CompanionRules::CompanionRules(const std::vector<std::string>& extensions,
+CompanionRules::CompanionRules(const ExtensionList& extensions,
                                const std::vector<std::string>& sidecars, bool pair)
     : Extensions(extensions), Sidecars(sidecars), Pair(pair), Companions(sidecars) {
   if (pair) {
-    Companions.insert(Companions.end(), extensions.begin(), extensions.end());
+    Companions.Add(extensions);
   }
 }
 
@@ -71,7 +71,7 @@ void FindCompanions(FileGroup& group, const CompanionRules& rules, FolderEntries
     // A member's suffix is a whole extension part: a dot, then an item with no dot of its own.
     for (const std::string_view suffix : suffixes) {
       const std::string_view extension = suffix.substr(1);
-      if (extension.find('.') == std::string_view::npos && IsOneOf(extension, rules.Extensions)) {
+      if (extension.find('.') == std::string_view::npos && rules.Extensions.Holds(extension)) {
         group.Members.emplace_back(suffix);
       }
     }

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/batch/extension_list.h"
 #include "core/batch/folder_entries.h"
 
 namespace velmora {
@@ -16,15 +17,30 @@ namespace velmora {
 // extension of the list) keep their extension parts, and the sidecars of each member keep
 // theirs (".xmp" beside the stem, ".JPG.xmp" beside a member's whole name).
 struct FileGroup {
+  // A companion whose name is not the stem with a suffix it keeps: a Takeout JSON, which a
+  // numbered copy "IMG(1).jpg" has as "IMG.jpg(1).json" and a long name has cut short. It takes
+  // the new stem with a suffix of its own.
+  struct NamedCompanion {
+    std::string Name;        // in Folder
+    std::string NewSuffix;   // after the new stem
+    std::size_t Member = 0;  // the member it goes with
+  };
+
   std::string Folder;                 // the folder part, its last delimiter included
   std::string Stem;                   // the name before the members' extension part
   std::vector<std::string> Members;   // the entry's extension part first
   std::vector<std::string> Sidecars;  // in byte order of their names
+  std::vector<NamedCompanion> Named = {};
 
-  std::size_t Size() const { return Members.size() + Sidecars.size(); }
-  // The suffix of file index, counting the members first, then the sidecars.
+  std::size_t Size() const { return Members.size() + Sidecars.size() + Named.size(); }
+  // The suffix file index takes after a new stem, counting the members first, then the sidecars,
+  // then the named companions. A member's or a sidecar's is the one its path ends with.
   const std::string& SuffixOf(std::size_t index) const {
-    return index < Members.size() ? Members[index] : Sidecars[index - Members.size()];
+    if (index < Members.size()) {
+      return Members[index];
+    }
+    index -= Members.size();
+    return index < Sidecars.size() ? Sidecars[index] : Named[index - Sidecars.size()].NewSuffix;
   }
   std::string PathOf(std::size_t index) const {
     std::string path;
@@ -33,6 +49,12 @@ struct FileGroup {
   }
   // The same into path, whose storage is kept: the batch names each file several times.
   void AssignPathOf(std::size_t index, std::string& path) const {
+    const std::size_t named = Members.size() + Sidecars.size();
+    if (index >= named) {
+      path.assign(Folder);
+      path += Named[index - named].Name;
+      return;
+    }
     const std::string& suffix = SuffixOf(index);
     path.reserve(Folder.size() + Stem.size() + suffix.size());
     path.assign(Folder);
@@ -43,14 +65,14 @@ struct FileGroup {
 
 // What finds the companions of an entry.
 struct CompanionRules {
-  CompanionRules(const std::vector<std::string>& extensions,
-                 const std::vector<std::string>& sidecars, bool pair);
+  CompanionRules(const ExtensionList& extensions, const std::vector<std::string>& sidecars,
+                 bool pair);
 
-  const std::vector<std::string>& Extensions;  // the list's, without the dot
-  const std::vector<std::string>& Sidecars;    // without the dot; empty for none
+  const ExtensionList& Extensions;           // the list's
+  const std::vector<std::string>& Sidecars;  // without the dot; empty for none
   const bool Pair;
   // The extensions a companion can have: the sidecars', and with pairs the list's.
-  std::vector<std::string> Companions;
+  ExtensionList Companions;
 };
 
 // The files that went with a group other than their own entry's, by path: for each, the entry

@@ -41,6 +41,12 @@ PathKind FileServices::KindOf(const std::string&) {
   return PathKind::Other;
 }
 
+Settlement FileServices::SettleMoves(bool) {
+  return {};
+}
+
+void FileServices::RecordMovesAcrossWith(MoveAcrossRecorder*) {}
+
 std::optional<bool> FileServices::SameContent(const std::string&, const std::string&,
                                               std::string& whyNot) {
   whyNot = kNotHere;

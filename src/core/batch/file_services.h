@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/batch/batch_list.h"
 
@@ -56,6 +57,10 @@ struct MoveOutcome {
   // The move was refused because a folder on the way to the target does not exist, or is no
   // folder: the one refusal that making folders gets past.
   bool FolderMissing = false;
+  // The move is made as far as its copy on another file system: the source leaves when the
+  // copy's round is settled (FileServices::SettleMoves), or the copy goes again and the source
+  // stays. Only with Moved.
+  bool Pending = false;
 };
 
 // What stands at a path: for the folders a new name leads into.
@@ -67,6 +72,45 @@ struct FileIdentity {
   std::int64_t WriteSeconds = 0;
   std::uint32_t WriteNanoseconds = 0;
   bool operator==(const FileIdentity&) const = default;
+};
+
+// A move across file systems once its round is settled.
+struct SettledMove {
+  std::string Existing;  // the two paths, as the move was asked for
+  std::string Target;
+  bool Left = false;  // the source left: the move is whole
+  // Else: the copy at Target went again (the move is taken back), or, false, it stays beside
+  // its source.
+  bool CopyRemoved = false;
+  // Why this source could not leave (the system's words, or that it changed since it was
+  // copied); empty when it could, but another source of its group could not.
+  std::string WhyNot;
+  std::string CopyStays;  // why a copy that should have gone stays
+};
+
+// The moves of one group that waited for their round: every source left, or none did (a source
+// that changed since it was copied, or that cannot be removed) and every copy went again, save
+// one whose removal the system refused.
+struct SettledGroup {
+  std::vector<SettledMove> Moves;  // in the order they were made
+};
+
+struct Settlement {
+  // One for each group that EndGroup said was pending, in the order the groups ended.
+  std::vector<SettledGroup> Groups;
+  // The round could not be made durable: its groups were taken back, and the batch stops with
+  // this text.
+  std::string Stop;
+};
+
+// Told by file services that make a move across file systems as a copy and a removal, right
+// before the copy is begun: the copy will have identity, its source's as it stands now (a
+// symbolic link's own). An Exception raised here stops the move before anything is made.
+class MoveAcrossRecorder {
+ public:
+  virtual ~MoveAcrossRecorder() = default;
+  virtual void CopyBegins(const std::string& existing, const std::string& target,
+                          const FileIdentity& identity) = 0;
 };
 
 // Which entries of a batch the batch will want the date taken of: told to services that read
@@ -94,6 +138,12 @@ class FileServices {
   }
   // Moves the file to target. Never replaces an existing file; a refused move changes nothing.
   virtual MoveOutcome Move(const std::string& existing, const std::string& target) = 0;
+  // Takes back a move this batch made from original to moved, for a group that cannot move
+  // whole: the file goes back to original, and a move still pending loses its copy while its
+  // source stays. The default moves it back.
+  virtual MoveOutcome TakeBack(const std::string& moved, const std::string& original) {
+    return Move(moved, original);
+  }
 
   // The calls below serve what the command does beyond the window: copies, folders made on the
   // way to a new name, and duplicates told from collisions. A service that has none refuses
@@ -121,6 +171,21 @@ class FileServices {
   // cannot be compared, whyNot then saying why.
   virtual std::optional<bool> SameContent(const std::string& a, const std::string& b,
                                           std::string& whyNot);
+
+  // Moves across file systems leave their sources in rounds. The pending moves made since the
+  // last EndGroup are one group: their sources leave together when the round is settled, or
+  // none does and every copy goes again. True when the group has a move pending, whose outcome
+  // SettleMoves gives later. Pending moves that no EndGroup takes (an undo's) leave each on its
+  // own, and a source of theirs that cannot leave stays beside its copy, which is told as a
+  // notice.
+  virtual bool EndGroup() { return false; }
+  // Settles the pending moves of every group ended so far, once their round is due, or at once
+  // where all: makes their copies durable, then lets their sources go or takes their groups
+  // back. The batch asks between two groups, and before it ends.
+  virtual Settlement SettleMoves(bool all);
+  // Who is told of each move across file systems before its copy is begun; none to tell nobody.
+  // Services that make no such moves have no one to tell.
+  virtual void RecordMovesAcrossWith(MoveAcrossRecorder* recorder);
 
   // A batch over list begins, and opens its entries in order. Services may look at the entries
   // ahead of their turn, from threads of their own that read list (const) until EndBatch, as

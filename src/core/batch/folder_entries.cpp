@@ -2,42 +2,35 @@
 
 #include <algorithm>
 
+#include "core/batch/media_kind.h"
+
 namespace velmora {
 
-namespace {
-
-// Asked of every name of every folder listed, against some ten short items that it mostly is
-// none of: compared byte by byte in place, the first byte mostly telling, where a comparison
-// through memcmp would cost a call for each item of the same length.
-bool SameBytes(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t index = 0; index < a.size(); ++index) {
-    if (a[index] != b[index]) {
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
-bool ListedFolderEntries::HasOneOf(std::string_view name,
-                                   const std::vector<std::string>& extensions) {
+bool ListedFolderEntries::HasOneOf(std::string_view name, const ExtensionList& extensions) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) {
     return false;
   }
-  const std::string_view extension = name.substr(dot + 1);
-  return std::any_of(extensions.begin(), extensions.end(),
-                     [extension](const std::string& item) { return SameBytes(item, extension); });
+  return extensions.Holds(name.substr(dot + 1));
 }
 
-ListedFolderEntries::ExtensionFilter::ExtensionFilter(const std::vector<std::string>& extensions)
+ListedFolderEntries::ExtensionFilter::ExtensionFilter(const ExtensionList& extensions)
     : extensions_(extensions) {
-  for (const std::string& extension : extensions) {
-    lastBytes_.set(static_cast<unsigned char>(extension.empty() ? '.' : extension.back()));
+  const auto mark = [this](char last) { lastBytes_.set(static_cast<unsigned char>(last)); };
+  for (const std::string& extension : extensions.Items()) {
+    mark(extension.empty() ? '.' : extension.back());
+  }
+  if (extensions.HoldsMedia()) {
+    // The media word's extensions match in any ASCII case.
+    for (const std::string_view extension : MediaExtensions()) {
+      const char last = extension.back();
+      mark(last);
+      if (last >= 'a' && last <= 'z') {
+        mark(static_cast<char>(last - 'a' + 'A'));
+      } else if (last >= 'A' && last <= 'Z') {
+        mark(static_cast<char>(last - 'A' + 'a'));
+      }
+    }
   }
 }
 
@@ -47,7 +40,7 @@ bool ListedFolderEntries::ExtensionFilter::Passes(std::string_view name) const {
 }
 
 void ListedFolderEntries::NamesBeginningWith(std::string_view folder, std::string_view prefix,
-                                             const std::vector<std::string>& extensions,
+                                             const ExtensionList& extensions,
                                              std::vector<std::string>& names) {
   const std::vector<std::string>& all = ListingOf(folder, extensions);
   auto name = std::lower_bound(all.begin(), all.end(), prefix,
@@ -58,12 +51,12 @@ void ListedFolderEntries::NamesBeginningWith(std::string_view folder, std::strin
 }
 
 void ListedFolderEntries::ReadBeforeMovesInto(std::string_view folder,
-                                              const std::vector<std::string>& extensions) {
+                                              const ExtensionList& extensions) {
   ListingOf(folder, extensions);
 }
 
-const std::vector<std::string>& ListedFolderEntries::ListingOf(
-    std::string_view folder, const std::vector<std::string>& extensions) {
+const std::vector<std::string>& ListedFolderEntries::ListingOf(std::string_view folder,
+                                                               const ExtensionList& extensions) {
   if (lastFolder_ != nullptr && *lastFolder_ == folder) {
     return *lastListing_;
   }

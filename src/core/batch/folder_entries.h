@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/batch/extension_list.h"
+
 namespace velmora {
 
 // The names in a folder, for the files that go with a batch's entry: its sidecars, and the
@@ -23,11 +25,10 @@ class FolderEntries {
   // (up to and including its last delimiter; empty for the working folder). A batch asks with the
   // same extensions every time, so an implementation may keep only those names of a folder.
   virtual void NamesBeginningWith(std::string_view folder, std::string_view prefix,
-                                  const std::vector<std::string>& extensions,
+                                  const ExtensionList& extensions,
                                   std::vector<std::string>& names) = 0;
   // The batch is about to move files into folder: it is read now, if it has not been read yet.
-  virtual void ReadBeforeMovesInto(std::string_view folder,
-                                   const std::vector<std::string>& extensions) = 0;
+  virtual void ReadBeforeMovesInto(std::string_view folder, const ExtensionList& extensions) = 0;
 };
 
 // The folder entries of a system that lists a folder whole: each listing keeps only the names
@@ -37,37 +38,37 @@ class FolderEntries {
 class ListedFolderEntries : public FolderEntries {
  public:
   void NamesBeginningWith(std::string_view folder, std::string_view prefix,
-                          const std::vector<std::string>& extensions,
-                          std::vector<std::string>& names) final;
-  void ReadBeforeMovesInto(std::string_view folder,
-                           const std::vector<std::string>& extensions) final;
+                          const ExtensionList& extensions, std::vector<std::string>& names) final;
+  void ReadBeforeMovesInto(std::string_view folder, const ExtensionList& extensions) final;
 
   // Whether the part of name after its last dot is one of extensions: for ReadFolder.
-  static bool HasOneOf(std::string_view name, const std::vector<std::string>& extensions);
+  static bool HasOneOf(std::string_view name, const ExtensionList& extensions);
 
   // HasOneOf for every name of a listing, whose names mostly have none of the extensions (a
   // folder of photos without sidecars): a name whose last byte ends no extension is passed over
   // at once, before its extension is compared with each one.
   class ExtensionFilter {
    public:
-    explicit ExtensionFilter(const std::vector<std::string>& extensions);
+    explicit ExtensionFilter(const ExtensionList& extensions);
     bool Passes(std::string_view name) const;
 
    private:
-    const std::vector<std::string>& extensions_;
-    std::bitset<256> lastBytes_;  // of the extensions; the dot's for an empty one
+    const ExtensionList& extensions_;
+    // The last bytes of the extensions (the media word's in either case); the dot's for an
+    // empty one.
+    std::bitset<256> lastBytes_;
   };
 
  protected:
   // Appends the names of the regular files of folder that HasOneOf extensions (through an
   // ExtensionFilter), in any order; none when the folder cannot be read.
-  virtual void ReadFolder(const std::string& folder, const std::vector<std::string>& extensions,
+  virtual void ReadFolder(const std::string& folder, const ExtensionList& extensions,
                           std::vector<std::string>& names) = 0;
 
  private:
   // The names of folder, in byte order.
   const std::vector<std::string>& ListingOf(std::string_view folder,
-                                            const std::vector<std::string>& extensions);
+                                            const ExtensionList& extensions);
 
   std::unordered_map<std::string, std::vector<std::string>> listings_;
   // The listing asked for last: a batch takes its entries folder by folder.

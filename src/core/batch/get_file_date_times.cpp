@@ -84,4 +84,14 @@ std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServi
   return ReadDateTimes(path, files, MadeStamps{creation, !creation, false}, turn, whyNot, &held);
 }
 
+std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServices& files,
+                                              StampsMade made, OpenTurn turn, std::string& whyNot,
+                                              std::unique_ptr<OpenedFile>* held) {
+  if (held != nullptr) {
+    held->reset();
+  }
+  return ReadDateTimes(path, files, MadeStamps{made.Creation, made.LastWrite, false}, turn, whyNot,
+                       held);
+}
+
 }  // namespace velmora

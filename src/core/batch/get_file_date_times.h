@@ -46,4 +46,15 @@ std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServi
                                               std::string& whyNot,
                                               std::unique_ptr<OpenedFile>& held);
 
+// Which stamps become DateSerials: those a batch may name a file after.
+struct StampsMade {
+  bool Creation = false;
+  bool LastWrite = false;
+};
+
+// The same for the stamps made, keeping the file open in held where it is given.
+std::optional<FileDateTimes> GetFileDateTimes(const std::string& path, FileServices& files,
+                                              StampsMade made, OpenTurn turn, std::string& whyNot,
+                                              std::unique_ptr<OpenedFile>* held);
+
 }  // namespace velmora

@@ -180,6 +180,7 @@ MoveOutcome GroupMove::MoveOne(const std::string& from, const std::string& to) {
 bool GroupMove::Try(const FileGroup& group, const std::string& newBase) {
   moved_ = 0;
   split_ = false;
+  pending_ = false;
   refusal_ = MoveOutcome{};
   try {
     for (std::size_t index = 0; index < group.Size(); ++index) {
@@ -198,6 +199,8 @@ bool GroupMove::Try(const FileGroup& group, const std::string& newBase) {
       outcomes_[index].WhyNot.clear();
       ++moved_;
     }
+    // Only a whole group waits for its round: one moved back left nothing pending behind.
+    pending_ = files_.EndGroup();
   } catch (...) {
     // The error goes on as it came; a refusal to move back has no say beside it.
     try {
@@ -221,13 +224,58 @@ void GroupMove::MoveBack(const FileGroup& group) {
       const std::optional<FileIdentity> identity = files_.IdentityOf(from);
       back = identity ? files_.RemoveIfUnchanged(to, *identity) : MoveOutcome{};
     } else {
-      back = files_.Move(to, from);
+      back = files_.TakeBack(to, from);
     }
     if (back.Moved) {
       outcomes_[index].Moved = false;
     } else {
       split_ = true;
     }
+  }
+}
+
+void GroupMove::Settle(const FileGroup& group, std::vector<GroupFileOutcome>& outcomes,
+                       const SettledGroup& settled) {
+  const SettledMove* refused = nullptr;  // the first source that could not leave
+  for (const SettledMove& move : settled.Moves) {
+    if (!move.Left && !move.WhyNot.empty()) {
+      refused = &move;
+      break;
+    }
+  }
+  if (refused == nullptr) {
+    return;  // every source left
+  }
+  const std::string cannotLeave = " cannot leave its old name (";
+  const std::string together =
+      "kept with its group, as " + refused->Existing + cannotLeave + refused->WhyNot + ")";
+  for (std::size_t index = 0; index < outcomes.size(); ++index) {
+    GroupFileOutcome& outcome = outcomes[index];
+    if (!outcome.Moved) {
+      continue;
+    }
+    const auto move =
+        std::find_if(settled.Moves.begin(), settled.Moves.end(),
+                     [&](const SettledMove& m) { return m.Target == outcome.NewPath; });
+    if (move == settled.Moves.end()) {
+      // A move on one file system beside the group's moves to another: taken back as a
+      // refusal in mid-group takes it back.
+      if (!files_.TakeBack(outcome.NewPath, group.PathOf(index)).Moved) {
+        continue;  // it stays where it went, and is told so
+      }
+      outcome = GroupFileOutcome{false, {}, together};
+      continue;
+    }
+    if (move->Left) {
+      continue;  // the group split as its sources left: this one went
+    }
+    std::string reason = move->WhyNot.empty() ? together : "it" + cannotLeave + move->WhyNot + ")";
+    if (move->CopyRemoved) {
+      reason += move->WhyNot.empty() ? "" : ", so its copy " + move->Target + " went again";
+    } else {
+      reason += "; its copy " + move->Target + " stays beside it (" + move->CopyStays + ")";
+    }
+    outcome = GroupFileOutcome{false, {}, std::move(reason)};
   }
 }
 

@@ -61,8 +61,14 @@ class GroupMove {
                                             std::size_t baseFolder);
   // The outcomes of the last Move, also when it raised: the files that stay moved then.
   const std::vector<GroupFileOutcome>& Outcomes() const { return outcomes_; }
-  // The path of file index of the group of the last Move, as FileGroup::PathOf makes it.
-  const std::string& PathOf(std::size_t index) const { return paths_[index]; }
+  // Whether the group of the last Move moved to another file system and waits for its round:
+  // its outcomes are final once the file services have settled it (FileServices::SettleMoves).
+  bool Pending() const { return pending_; }
+  // The outcomes of a pending group once settled: outcomes as Move gave them for group, made
+  // final by settled. A group taken back keeps its names, each file told why; the moves of it
+  // that did not wait for the round are taken back too.
+  void Settle(const FileGroup& group, std::vector<GroupFileOutcome>& outcomes,
+              const SettledGroup& settled);
 
  private:
   // One try at newBase: true when every file moved, false when a refusal put them back.
@@ -95,6 +101,7 @@ class GroupMove {
   std::size_t refusedAt_ = 0;
   MoveOutcome refusal_;
   bool split_ = false;  // a file could not be moved back: the group is no longer whole
+  bool pending_ = false;
 };
 
 }  // namespace velmora

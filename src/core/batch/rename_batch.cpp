@@ -1,6 +1,7 @@
 #include "core/batch/rename_batch.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -9,15 +10,14 @@
 #include "core/batch/file_group.h"
 #include "core/batch/get_file_date_times.h"
 #include "core/batch/media_kind.h"
-#include "core/batch/photo_date.h"
+#include "core/batch/member_dates.h"
+#include "core/batch/stamp_fields_text.h"
+#include "core/errors/exception.h"
 #include "core/naming/format_date_serial.h"
 
 namespace velmora {
 
 namespace {
-
-// The reason given for a file named after its creation stamp when it has none.
-constexpr char kNoCreationStamp[] = "the file system records no creation time for this file";
 
 bool MatchesAnExtension(std::string_view extensionPart,
                         const std::vector<std::string>& extensions) {
@@ -34,6 +34,11 @@ bool MatchesAnExtension(std::string_view extensionPart,
   return false;
 }
 
+bool MatchesAnExtension(std::string_view extensionPart, const ExtensionList& extensions) {
+  return !extensionPart.empty() && extensionPart.front() == '.' &&
+         extensions.Holds(extensionPart.substr(1));
+}
+
 // The entries whose date taken the batch reads: those with an extension of the list, when it
 // reads dates at all. Only constant settings are looked at, so services may ask from any thread.
 class EntryDates final : public DatesWanted {
@@ -45,10 +50,19 @@ class EntryDates final : public DatesWanted {
   }
 
  private:
-  const std::vector<std::string>& extensions_;
+  const ExtensionList& extensions_;
   const PathSyntax syntax_;
   const SystemLocale& locale_;
 };
+
+// What the folder listings keep: the extensions of the companions, and a Takeout JSON's.
+CompanionRules RulesFor(const BatchSettings& settings, const BatchServices& services) {
+  CompanionRules rules(settings.Extensions, settings.Sidecars, settings.Pair);
+  if (MemberDates::ReadsTakeout(settings, services)) {
+    rules.Companions.Add(ExtensionList{MemberDates::kJsonExtension});
+  }
+  return rules;
+}
 
 // Tells the file services that the batch is over, however it ends.
 class BatchEnd {
@@ -80,15 +94,20 @@ class BatchRun {
         naming_(naming),
         syntax_(syntax),
         observer_(observer),
-        rules_{settings.Extensions, settings.Sidecars, settings.Pair},
+        rules_(RulesFor(settings, services)),
         withCompanions_(services.Entries != nullptr &&
                         (!settings.Sidecars.empty() || settings.Pair)),
-        keepOpen_(services.Photos != nullptr),
+        dates_(settings, services, rules_.Companions),
+        keepOpen_(dates_.ReadsMetadata()),
         move_(services.Files, settings.Moves, syntax, naming.Locale) {}
 
   // Finds the entries of list that are sidecars of other entries, before the first is handled.
   void FindListedSidecars(const BatchList& list);
   void Handle(const std::string& path);
+  // Tells of the groups whose moves to another file system were settled since the last look,
+  // or of every one at once where all. Raises the error that stops the batch when their round
+  // could not be made durable.
+  void TellSettled(bool all);
   // Tells of the entries whose telling waited for the end: sidecars that no file took along.
   void Finish();
   const BatchSummary& Summary() const { return summary_; }
@@ -102,14 +121,18 @@ class BatchRun {
   // The group's other members' stamps, read as the entry's were. False when one cannot be
   // read: the group then keeps its names.
   bool ReadMemberStamps();
-  // The date the group is named after, or none; reasons_ holds each member's reason then.
+  // The date the group is named after, shifted, or none; reasons_ holds each member's reason then.
   std::optional<DateSerial> GroupDate();
   std::optional<DateSerial> MemberDate(std::size_t member);
+  // The group's date moved by the settings' shift; none when it falls outside years 1 to 9999.
+  std::optional<DateSerial> Shifted(const DateSerial& date);
+  // An entry's extension part that makes it a file another entry takes along.
+  bool IsCompanionEntry(std::string_view extensionPart) const;
   void MoveGroup(const DateSerial& date);
-  void TellKept(std::size_t index, const std::string& reason);
-  // Of file index of the group that move_ moved last.
-  void TellRenamed(std::size_t index, const std::string& newPath);
-  void TellOutcomes(const std::vector<GroupFileOutcome>& outcomes);
+  void TellKept(const FileGroup& group, std::size_t index, const std::string& reason);
+  void TellKept(std::size_t index, const std::string& reason) { TellKept(group_, index, reason); }
+  void TellRenamed(const FileGroup& group, std::size_t index, const std::string& newPath);
+  void TellOutcomes(const FileGroup& group, const std::vector<GroupFileOutcome>& outcomes);
   void TakeCompanions();
   // Tells of the sidecars that fit the group at hand but went with an earlier file.
   void TellShared();
@@ -121,6 +144,7 @@ class BatchRun {
   BatchObserver* const observer_;
   const CompanionRules rules_;
   const bool withCompanions_;
+  MemberDates dates_;
   const bool keepOpen_;  // the members' files stay open until their group's date is chosen
   GroupMove move_;
   BatchSummary summary_;
@@ -133,6 +157,7 @@ class BatchRun {
   std::vector<std::size_t> order_;                    // the members in the order of their dates
   std::string newBase_;                               // the group's new folder and stem
   std::string told_;                                  // the path of the file told of
+  std::size_t datedBy_ = 0;                           // the member whose date names the group
   // Files that went with a group other than their own entry's, moved or kept with it: a later
   // entry of the list that names one is done with, and no later group takes one along.
   TakenFiles taken_;
@@ -143,6 +168,14 @@ class BatchRun {
   // Entries with a sidecar's extension and none of the list's, told of as passed over at the end
   // unless a file took them along meanwhile (a sidecar listed before its file).
   std::vector<std::string> sidecarEntries_;
+  // Groups moved to another file system whose sources have not left yet, in the order they
+  // moved, as the file services settle them: told of only once settled, so that no file is told
+  // of as renamed and then as kept.
+  struct WaitingGroup {
+    FileGroup Group;
+    std::vector<GroupFileOutcome> Outcomes;
+  };
+  std::deque<WaitingGroup> waiting_;
 };
 
 void BatchRun::Handle(const std::string& path) {
@@ -164,7 +197,7 @@ void BatchRun::Handle(const std::string& path) {
   const std::string_view extensionPart = ExtensionPart(path, syntax_, naming_.Locale);
   if (!MatchesAnExtension(extensionPart, settings_.Extensions) ||
       (!listedSidecars_.empty() && listedSidecars_.count(path) != 0)) {
-    if (withCompanions_ && MatchesAnExtension(extensionPart, settings_.Sidecars)) {
+    if (IsCompanionEntry(extensionPart)) {
       sidecarEntries_.push_back(path);
       return;
     }
@@ -181,6 +214,7 @@ void BatchRun::Handle(const std::string& path) {
   group_.Members.resize(1);
   group_.Members[0].assign(extensionPart);
   group_.Sidecars.clear();
+  group_.Named.clear();
   if (!stamps_[0]) {
     // A file that cannot be read has no group: what went with it stays for a later entry.
     TellKept(0, reasons_[0]);
@@ -191,6 +225,7 @@ void BatchRun::Handle(const std::string& path) {
     FindCompanions(group_, rules_, *services_.Entries, taken_, &shared_);
     TellShared();
   }
+  dates_.FindTakeoutJsons(group_, taken_);
   if (!ReadMemberStamps()) {
     TakeCompanions();
     return;
@@ -213,11 +248,17 @@ void BatchRun::Handle(const std::string& path) {
 std::optional<FileDateTimes> BatchRun::ReadStamps(const std::string& path, OpenTurn turn,
                                                   std::size_t member) {
   if (!keepOpen_) {
-    return GetFileDateTimes(path, services_.Files, settings_.Stamp, turn, reasons_[member]);
+    return GetFileDateTimes(path, services_.Files, dates_.Stamps(), turn, reasons_[member],
+                            nullptr);
   }
   opened_.resize(std::max(opened_.size(), member + 1));
-  return GetFileDateTimes(path, services_.Files, settings_.Stamp, turn, reasons_[member],
-                          opened_[member]);
+  return GetFileDateTimes(path, services_.Files, dates_.Stamps(), turn, reasons_[member],
+                          &opened_[member]);
+}
+
+bool BatchRun::IsCompanionEntry(std::string_view extensionPart) const {
+  return (withCompanions_ && MatchesAnExtension(extensionPart, settings_.Sidecars)) ||
+         (dates_.ReadsTakeout() && extensionPart == ".json");
 }
 
 void BatchRun::CloseMembers() {
@@ -259,25 +300,33 @@ std::optional<DateSerial> BatchRun::GroupDate() {
   });
   for (const std::size_t member : order_) {
     if (std::optional<DateSerial> date = MemberDate(member)) {
-      return date;
+      datedBy_ = member;
+      return Shifted(*date);
     }
   }
   return std::nullopt;
 }
 
 std::optional<DateSerial> BatchRun::MemberDate(std::size_t member) {
-  if (services_.Photos != nullptr) {
-    reasons_[member].clear();
-    OpenedFile* file = member < opened_.size() ? opened_[member].get() : nullptr;
-    return GetPhotoDate(group_.PathOf(member), file, *services_.Photos, reasons_[member]);
+  OpenedFile* file = member < opened_.size() ? opened_[member].get() : nullptr;
+  return dates_.DateOf(group_, member, *stamps_[member], file, reasons_[member]);
+}
+
+std::optional<DateSerial> BatchRun::Shifted(const DateSerial& date) {
+  if (settings_.Shift.Milliseconds == 0) {
+    return date;
   }
-  const FileDateTimes& stamps = *stamps_[member];
-  std::optional<DateSerial> chosen =
-      settings_.Stamp == StampChoice::Creation ? stamps.Creation : stamps.LastWrite;
-  if (!chosen) {
-    reasons_[member] = kNoCreationStamp;
+  if (std::optional<DateSerial> shifted = ShiftDateSerial(date, settings_.Shift)) {
+    return shifted;
   }
-  return chosen;
+  const SplitFields fields = SplitDateSerial(date);
+  const LocalStampFields written{fields.Date.Year, fields.Date.Month,  fields.Date.Day,
+                                 fields.Time.Hour, fields.Time.Minute, fields.Time.Second};
+  const std::string reason =
+      "its date, " + StampFieldsText(written) + ", shifted by " + DateShiftText(settings_.Shift) +
+      ", falls " + (settings_.Shift.Milliseconds > 0 ? "after the year 9999" : "before the year 1");
+  std::fill(reasons_.begin(), reasons_.end(), reason);
+  return std::nullopt;
 }
 
 void BatchRun::MoveGroup(const DateSerial& date) {
@@ -286,7 +335,7 @@ void BatchRun::MoveGroup(const DateSerial& date) {
   const std::string& base = settings_.TargetFolder.empty() ? group_.Folder : settings_.TargetFolder;
   newBase_.assign(base);
   newBase_ += FormatDateSerial(settings_.Pattern, date, naming_);
-  if (withCompanions_) {
+  if (withCompanions_ || dates_.ReadsTakeout()) {
     // A folder's names are read before this batch moves files in, or a later entry there would
     // take them for its own companions.
     // A suffix holds no folder delimiter: the stem's folder is every file's.
@@ -295,42 +344,70 @@ void BatchRun::MoveGroup(const DateSerial& date) {
       services_.Entries->ReadBeforeMovesInto(into, rules_.Companions);
     }
   }
+  if (observer_ != nullptr && !settings_.DateSources.empty()) {
+    observer_->DatedBy(group_.PathOf(datedBy_), dates_.LastSource(), dates_.LastJson());
+  }
   try {
-    TellOutcomes(move_.Move(group_, newBase_, base.size()));
+    const std::vector<GroupFileOutcome>& outcomes = move_.Move(group_, newBase_, base.size());
+    if (move_.Pending()) {
+      waiting_.push_back(WaitingGroup{group_, outcomes});
+    } else {
+      TellOutcomes(group_, outcomes);
+    }
   } catch (...) {
     // The files that could not be put back before the error stay where they went.
     const std::vector<GroupFileOutcome>& outcomes = move_.Outcomes();
     for (std::size_t index = 0; index < outcomes.size(); ++index) {
       if (outcomes[index].Moved) {
-        TellRenamed(index, outcomes[index].NewPath);
+        TellRenamed(group_, index, outcomes[index].NewPath);
       }
     }
     throw;
   }
+  TellSettled(false);
 }
 
-void BatchRun::TellOutcomes(const std::vector<GroupFileOutcome>& outcomes) {
+void BatchRun::TellSettled(bool all) {
+  const Settlement settlement = services_.Files.SettleMoves(all);
+  for (const SettledGroup& settled : settlement.Groups) {
+    if (waiting_.empty()) {
+      break;  // services that settle what they never said was pending
+    }
+    WaitingGroup& group = waiting_.front();
+    move_.Settle(group.Group, group.Outcomes, settled);
+    TellOutcomes(group.Group, group.Outcomes);
+    waiting_.pop_front();
+  }
+  if (!settlement.Stop.empty()) {
+    throw Exception(settlement.Stop);
+  }
+}
+
+void BatchRun::TellOutcomes(const FileGroup& group, const std::vector<GroupFileOutcome>& outcomes) {
+  // A Takeout JSON is read where its group took it once the group's moves stand.
+  dates_.Moved(group, outcomes);
   for (std::size_t index = 0; index < outcomes.size(); ++index) {
     if (outcomes[index].Moved) {
-      TellRenamed(index, outcomes[index].NewPath);
+      TellRenamed(group, index, outcomes[index].NewPath);
     } else {
-      TellKept(index, outcomes[index].WhyNot);
+      TellKept(group, index, outcomes[index].WhyNot);
     }
   }
 }
 
-void BatchRun::TellKept(std::size_t index, const std::string& reason) {
+void BatchRun::TellKept(const FileGroup& group, std::size_t index, const std::string& reason) {
   ++summary_.Kept;
   if (observer_ != nullptr) {
-    group_.AssignPathOf(index, told_);
+    group.AssignPathOf(index, told_);
     observer_->Kept(told_, reason);
   }
 }
 
-void BatchRun::TellRenamed(std::size_t index, const std::string& newPath) {
+void BatchRun::TellRenamed(const FileGroup& group, std::size_t index, const std::string& newPath) {
   ++summary_.Renamed;
   if (observer_ != nullptr) {
-    observer_->Renamed(move_.PathOf(index), newPath);
+    group.AssignPathOf(index, told_);
+    observer_->Renamed(told_, newPath);
   }
 }
 
@@ -356,9 +433,8 @@ void BatchRun::TellShared() {
 void BatchRun::FindListedSidecars(const BatchList& list) {
   // Only an extension of both lists makes an entry that matches the list another's sidecar.
   std::vector<std::string> both;
-  for (const std::string& extension : settings_.Extensions) {
-    if (std::find(settings_.Sidecars.begin(), settings_.Sidecars.end(), extension) !=
-        settings_.Sidecars.end()) {
+  for (const std::string& extension : settings_.Sidecars) {
+    if (settings_.Extensions.Holds(extension)) {
       both.push_back(extension);
     }
   }
@@ -436,7 +512,14 @@ BatchSummary RunRenameBatch(BatchList& list, const BatchSettings& settings,
         observer->EntryHandled();
       }
     }
+    run.TellSettled(true);
   } catch (...) {
+    // The groups moved before the error still leave their sources, or are taken back, and are
+    // told of; the error that stopped the batch is the one it ends with.
+    try {
+      run.TellSettled(true);
+    } catch (const Exception&) {
+    }
     run.Finish();
     throw;
   }

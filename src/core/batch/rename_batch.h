@@ -5,22 +5,27 @@
 #include <vector>
 
 #include "core/batch/batch_list.h"
+#include "core/batch/extension_list.h"
 #include "core/batch/file_services.h"
 #include "core/batch/folder_entries.h"
 #include "core/batch/group_move.h"
 #include "core/batch/photo_date_service.h"
 #include "core/batch/stamp_choice.h"
+#include "core/datetime/date_shift.h"
 #include "core/naming/naming_context.h"
 #include "core/path/path_split.h"
+#include "core/taken/date_source.h"
 
 namespace velmora {
+
+class TakeoutDateService;
 
 // What the batch reads from the window (or the command's options). Nothing changes them while a
 // batch runs, so one snapshot stands for reading the controls anew at every entry.
 struct BatchSettings {
   std::string Pattern = "yyyymmddhhnnss";
   StampChoice Stamp = StampChoice::LastWrite;
-  std::vector<std::string> Extensions = {"bmp", "jpg", "png"};  // without the dot, case for case
+  ExtensionList Extensions = {"bmp", "jpg", "png"};  // without the dot, case for case
   // The extensions of the files that follow the file of their stem to its new name (without the
   // dot, case for case): STEM.S and STEM.EXT.S go with STEM.EXT. None for the window.
   std::vector<std::string> Sidecars;
@@ -31,6 +36,11 @@ struct BatchSettings {
   std::string TargetFolder;
   // How a group reaches its new names: a taken name, copies, folders made on the way.
   GroupMoveRules Moves;
+  // Where a file's date comes from, tried in this order until one gives it (MemberDates); none
+  // for the chosen stamp alone, as the window names files.
+  std::vector<DateSource> DateSources;
+  // What every date is moved by before it is written through the pattern: none for the window.
+  DateShift Shift;
 };
 
 // Told about every entry as the batch goes; the window ignores it, the command prints from it.
@@ -42,6 +52,10 @@ class BatchObserver {
   virtual void Kept(const std::string& path, const std::string& reason) = 0;
   // An entry whose extension matches no item.
   virtual void PassedOver(const std::string& path) = 0;
+  // With date sources in the settings, before its group's files are told of: the file whose date
+  // names the group, the source that gave it, and for a Takeout JSON the JSON's name.
+  virtual void DatedBy(const std::string& /*path*/, DateSource /*source*/,
+                       const std::string& /*json*/) {}
   // A sidecar that fits the file at path (STEM.xmp fits STEM.jpg and STEM.png alike) went with
   // takenBy, a file of the same stem that came before it.
   virtual void SidecarTakenBefore(const std::string& path, const std::string& sidecar,
@@ -63,8 +77,11 @@ struct BatchServices {
   // Dates taken: a matching file is named after the moment it was taken instead of the chosen
   // stamp. None to name after the stamp.
   PhotoDateService* Photos = nullptr;
-  // The folders' names, for sidecars and pairs; needed when the settings ask for either.
+  // The folders' names, for sidecars and pairs; needed when the settings ask for either, and for
+  // Takeout JSONs.
   FolderEntries* Entries = nullptr;
+  // The dates of Takeout JSONs, for the settings' DateSource::Takeout; none to read none.
+  TakeoutDateService* Takeout = nullptr;
 };
 
 // Runs the batch over every entry of list, in order, and empties the list at the end. An error
@@ -72,11 +89,16 @@ struct BatchServices {
 // list whole; the entries before it stay processed. The caller shows the error.
 //
 // Each matching entry is planned as a group (FileGroup: the entry, its pair's other files, their
-// sidecars), named after one date, then moved as one (GroupMove). The file-system stamps of every
-// member are read first, under the error rule above. With dates taken, a file without a usable
-// one keeps its name; a group takes the date of its first member that has one, its pictures
-// before its videos, then in byte order of their names. A file that went with an earlier group
-// is not handled again when the list reaches it.
+// sidecars and Takeout JSONs), named after one date, then moved as one (GroupMove). A group moved
+// to another file system waits for its round (FileServices::SettleMoves, asked after every group
+// and before the end, and first when an error ends the batch): it is told of once its sources
+// have left, or as kept when one of them could not and the group was taken back, so no file is
+// told of twice. The file-system stamps of every member are read first, under the error rule
+// above. With date sources, a file without a usable date keeps its name; a group takes the date
+// of its first member that has one, its pictures before its videos, then in byte order of their
+// names. The date is then moved by the settings' shift; one that falls outside years 1 to 9999
+// keeps the group's names. A file that went with an earlier group is not handled again when the
+// list reaches it.
 BatchSummary RunRenameBatch(BatchList& list, const BatchSettings& settings,
                             const BatchServices& services, const NamingContext& naming,
                             PathSyntax syntax, BatchObserver* observer = nullptr);

@@ -22,6 +22,10 @@ class JournalRegion {
   virtual void PatchLast(std::size_t offset, char byte) = 0;
   // Takes the last record back, as though it had never been appended; the same rule.
   virtual void DropLast() = 0;
+  // Takes every record back, the first included, as though the region had never been opened:
+  // for a run that finds, once its region is open, that it must not go on. Only while all of
+  // them stand in the region's first chunk.
+  virtual void DropAll() = 0;
 };
 
 // The journal file: regions for the runs that write, the whole text for the runs that read.

@@ -99,6 +99,11 @@ class JournalScan {
   }
   // A good line of the chunk's run, taken into it.
   void TakeRecord(ParsedRecord& record);
+  // Settles the newest change of run to path that is not settled yet: X took it back.
+  static void TakenBack(JournalRun& run, const std::string& path);
+  // Whether move, of a rename run, takes back a move just before it, as earlier versions
+  // recorded a group that could not move whole; that move is settled when move was made.
+  static bool TakesBack(JournalRun& run, const JournalMove& move);
   void SettleUndoneMoves();
 
   JournalFaults* faults_;
@@ -193,13 +198,8 @@ void JournalScan::TakeRecord(ParsedRecord& record) {
     gone.Confirmed = true;
     gone.Kind = JournalEntry::CopyGone;
     gone.Settled = true;
-    // The run's own: a copy its group could not keep.
-    for (auto copy = run.Moves.rbegin(); run.Header.Kind == kRenameRun && copy != run.Moves.rend();
-         ++copy) {
-      if (copy->Kind == JournalEntry::Copy && !copy->Settled && copy->NewPath == gone.NewPath) {
-        copy->Settled = true;
-        break;
-      }
+    if (run.Header.Kind == kRenameRun) {
+      TakenBack(run, gone.NewPath);
     }
     run.Moves.push_back(std::move(gone));
     return;
@@ -213,28 +213,55 @@ void JournalScan::TakeRecord(ParsedRecord& record) {
     run.Moves.push_back(std::move(folder));
     return;
   }
-  if (record.Letter == kCopyIntendedLetter || record.Letter == kCopiedLetter) {
+  const bool copy = record.Letter == kCopyIntendedLetter || record.Letter == kCopiedLetter;
+  const bool across = record.Letter == kAcrossIntendedLetter || record.Letter == kAcrossMadeLetter;
+  JournalMove move;
+  if (copy || across) {
     const std::optional<FileIdentity> identity = ParseIdentity(fields[3], fields[4]);
     if (!identity) {
       Reject();
       return;
     }
-    JournalMove copy;
-    copy.OldPath = std::move(fields[1]);
-    copy.NewPath = std::move(fields[2]);
-    copy.Confirmed = record.Letter == kCopiedLetter;
-    copy.Kind = JournalEntry::Copy;
-    copy.Identity = *identity;
-    run.Moves.push_back(std::move(copy));
-    return;
+    move.Identity = *identity;
   }
-  JournalMove move;
   move.OldPath = std::move(fields[1]);
   move.NewPath = std::move(fields[2]);
-  move.Confirmed = record.Letter == kMovedLetter;
+  move.Confirmed = record.Letter == kMovedLetter || record.Letter == kCopiedLetter ||
+                   record.Letter == kAcrossMadeLetter;
   move.Gone = record.Letter == kGoneLetter;
   move.Settled = move.Gone;
+  move.Kind = copy ? JournalEntry::Copy : JournalEntry::Move;
+  move.Across = across;
+  // A move back of an earlier version's group is no move to undo: undone, it would take the
+  // file away from its old name again.
+  if (run.Header.Kind == kRenameRun && !copy && !across && TakesBack(run, move)) {
+    move.Settled = true;
+  }
   run.Moves.push_back(std::move(move));
+}
+
+void JournalScan::TakenBack(JournalRun& run, const std::string& path) {
+  for (auto made = run.Moves.rbegin(); made != run.Moves.rend(); ++made) {
+    if ((made->Kind == JournalEntry::Copy || made->Kind == JournalEntry::Move) && !made->Settled &&
+        made->NewPath == path) {
+      made->Settled = true;
+      return;
+    }
+  }
+}
+
+bool JournalScan::TakesBack(JournalRun& run, const JournalMove& move) {
+  // A group moves its files back newest first, right after them: the move a move back takes
+  // back is the newest of the run not settled yet, the pairs taken back before it passed over.
+  const auto made = std::find_if(run.Moves.rbegin(), run.Moves.rend(),
+                                 [](const JournalMove& m) { return !m.Settled; });
+  if (made == run.Moves.rend() || made->Kind != JournalEntry::Move || made->Across ||
+      !made->Confirmed || made->OldPath != move.NewPath || made->NewPath != move.OldPath) {
+    return false;
+  }
+  // A move back that the run may not have made leaves the move for the undo to look at.
+  made->Settled = move.Confirmed;
+  return true;
 }
 
 // Marks each move of a run that its undos brought back, or found gone, as settled: the next
@@ -354,6 +381,13 @@ std::string EncodeRun(const JournalRun& run) {
   for (const JournalMove& move : run.Moves) {
     switch (move.Kind) {
       case JournalEntry::Move:
+        if (move.Across) {
+          line = EncodeMoveAcross(run.Header.Id, move.OldPath, move.NewPath, move.Identity);
+          if (move.Confirmed) {
+            line.front() = kAcrossMadeLetter;
+          }
+          break;
+        }
         EncodeMove(line, run.Header.Id, move.OldPath, move.NewPath);
         if (move.Confirmed) {
           line.front() = kMovedLetter;

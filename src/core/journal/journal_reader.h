@@ -11,24 +11,29 @@ namespace velmora {
 
 // What a record of a run's own did: most are moves.
 enum class JournalEntry {
-  Move,      // I, M, G
+  Move,      // I, M, G; A, B (Across)
   Copy,      // P, K: a copy of OldPath at NewPath, the source staying
-  CopyGone,  // X: the copy at NewPath is gone again
+  CopyGone,  // X: what the run made at NewPath is gone again
   Folder,    // D, F: the folder NewPath was made
 };
 
 struct JournalMove {
   std::string OldPath;
   std::string NewPath;
-  bool Confirmed = false;  // M: the move was made; I: the run ended before it could say so
-  bool Gone = false;       // G: nothing stood at OldPath, so nothing was moved
+  // M, B: the move was made; I, A: the run ended before it could say so
+  bool Confirmed = false;
+  bool Gone = false;  // G: nothing stood at OldPath, so nothing was moved
   // Worked out from the undo runs that name the run: the move is back at OldPath, or an undo
   // found nothing left at NewPath to bring back. No later undo tries it again.
   bool Settled = false;
   // An undo ended as it moved this file back (its I never became M): the file may be back.
   bool UndoInterrupted = false;
   JournalEntry Kind = JournalEntry::Move;
-  FileIdentity Identity{};  // of a copy: its source's size and stamp as it began
+  // A, B: a move to another file system, whose copy at NewPath has Identity.
+  bool Across = false;
+  // Of a copy, and of the copy a move to another file system made: its source's size and stamp
+  // as it began.
+  FileIdentity Identity{};
 };
 
 // One run as the journal holds it, its records in the order written.

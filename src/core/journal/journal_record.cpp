@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -150,6 +151,8 @@ char CheckedLetter(char letter) {
       return kCopyIntendedLetter;
     case kFolderMadeLetter:
       return kFolderIntendedLetter;
+    case kAcrossMadeLetter:
+      return kAcrossIntendedLetter;
     default:
       return letter;
   }
@@ -189,6 +192,14 @@ std::string Line(char letter, std::initializer_list<std::string_view> fields) {
   return line;
 }
 
+// A record of two paths and the identity of the copy made at the second.
+std::string IdentityLine(char letter, std::string_view runId, std::string_view oldPath,
+                         std::string_view newPath, const FileIdentity& identity) {
+  const std::string size = std::to_string(identity.Size);
+  const std::string written = WrittenText(identity);
+  return Line(letter, {runId, oldPath, newPath, size, written});
+}
+
 // The number of fields after the letter that each record has.
 std::optional<std::size_t> FieldCount(char letter) {
   switch (letter) {
@@ -202,6 +213,8 @@ std::optional<std::size_t> FieldCount(char letter) {
       return 3;
     case kCopyIntendedLetter:
     case kCopiedLetter:
+    case kAcrossIntendedLetter:
+    case kAcrossMadeLetter:
       return 5;
     case 'U':
     case kCopyGoneLetter:
@@ -217,6 +230,10 @@ std::optional<std::size_t> FieldCount(char letter) {
 
 std::uint32_t Crc32(std::string_view bytes) {
   return CrcStep(0xFFFFFFFFU, bytes) ^ 0xFFFFFFFFU;
+}
+
+std::uint32_t LineChecksum(std::string_view body) {
+  return LineCrc(body);
 }
 
 std::string EscapeField(std::string_view bytes) {
@@ -279,32 +296,43 @@ std::string WrittenText(const FileIdentity& identity) {
 }
 
 std::optional<FileIdentity> ParseIdentity(std::string_view size, std::string_view written) {
+  // Digits only, as the journal writes them (from_chars alone would take what no field holds),
+  // and values in range: a field of 19 nines passes the first test, not the second.
   const auto digits = [](std::string_view text) {
-    return !text.empty() && text.size() <= 19 &&
+    return !text.empty() &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const auto parse = [](std::string_view text, auto& value) {
+    const char* const end = text.data() + text.size();
+    const std::from_chars_result result = std::from_chars(text.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end;
   };
   const std::size_t dot = written.find('.');
   if (dot == std::string_view::npos) {
     return std::nullopt;
   }
-  bool negative = !written.empty() && written.front() == '-';
-  const std::string_view seconds = written.substr(negative ? 1 : 0, dot - (negative ? 1 : 0));
+  const std::string_view seconds = written.substr(0, dot);
   const std::string_view nanoseconds = written.substr(dot + 1);
-  if (!digits(size) || !digits(seconds) || nanoseconds.size() != 9 || !digits(nanoseconds)) {
+  const bool negative = !seconds.empty() && seconds.front() == '-';
+  FileIdentity identity;
+  std::uint32_t fraction = 0;
+  if (!digits(size) || !digits(seconds.substr(negative ? 1 : 0)) || nanoseconds.size() != 9 ||
+      !digits(nanoseconds) || !parse(size, identity.Size) ||
+      !parse(seconds, identity.WriteSeconds) || !parse(nanoseconds, fraction)) {
     return std::nullopt;
   }
-  FileIdentity identity;
-  identity.Size = std::stoull(std::string(size));
-  identity.WriteSeconds = std::stoll(std::string(seconds)) * (negative ? -1 : 1);
-  identity.WriteNanoseconds = static_cast<std::uint32_t>(std::stoul(std::string(nanoseconds)));
+  identity.WriteNanoseconds = fraction;
   return identity;
 }
 
 std::string EncodeCopy(std::string_view runId, std::string_view oldPath, std::string_view newPath,
                        const FileIdentity& identity) {
-  const std::string size = std::to_string(identity.Size);
-  const std::string written = WrittenText(identity);
-  return Line(kCopyIntendedLetter, {runId, oldPath, newPath, size, written});
+  return IdentityLine(kCopyIntendedLetter, runId, oldPath, newPath, identity);
+}
+
+std::string EncodeMoveAcross(std::string_view runId, std::string_view oldPath,
+                             std::string_view newPath, const FileIdentity& identity) {
+  return IdentityLine(kAcrossIntendedLetter, runId, oldPath, newPath, identity);
 }
 
 std::string EncodeCopyGone(std::string_view runId, std::string_view path) {

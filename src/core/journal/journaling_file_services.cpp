@@ -14,7 +14,13 @@ namespace {
 }  // namespace
 
 JournalingFileServices::JournalingFileServices(FileServices& files, JournalFile& journal)
-    : files_(files), journal_(journal), header_(journal.NewRun(kRenameRun)) {}
+    : files_(files), journal_(journal), header_(journal.NewRun(kRenameRun)) {
+  files_.RecordMovesAcrossWith(this);
+}
+
+JournalingFileServices::~JournalingFileServices() {
+  files_.RecordMovesAcrossWith(nullptr);
+}
 
 std::unique_ptr<OpenedFile> JournalingFileServices::OpenExclusive(const std::string& path,
                                                                   std::string& whyNot) {
@@ -53,7 +59,61 @@ MoveOutcome JournalingFileServices::Move(const std::string& existing, const std:
   journal_.AbsolutePath(target, newPath_);
   EncodeMove(record_, header_.Id, oldPath_, newPath_);
   Record(record_);
-  return Settled(files_.Move(existing, target), kMovedLetter);
+  moving_ = true;
+  intended_ = true;
+  across_ = false;
+  MoveOutcome outcome;
+  try {
+    outcome = files_.Move(existing, target);
+  } catch (...) {
+    // What raises leaves nothing made (a full disk takes its partial copy away).
+    moving_ = false;
+    if (intended_) {
+      region_->DropLast();
+    }
+    throw;
+  }
+  moving_ = false;
+  return Settled(std::move(outcome), across_ ? kAcrossMadeLetter : kMovedLetter);
+}
+
+void JournalingFileServices::CopyBegins(const std::string&, const std::string&,
+                                        const FileIdentity& identity) {
+  if (!moving_ || !intended_) {
+    return;  // a move back that the run does not record as a move
+  }
+  // The move's own record, just appended, gives way to the one that names the copy.
+  region_->DropLast();
+  intended_ = false;
+  Record(EncodeMoveAcross(header_.Id, oldPath_, newPath_, identity));
+  intended_ = true;
+  across_ = true;
+}
+
+MoveOutcome JournalingFileServices::TakeBack(const std::string& moved,
+                                             const std::string& original) {
+  MoveOutcome outcome = files_.TakeBack(moved, original);
+  if (outcome.Moved) {
+    TakenBack(moved);
+  }
+  return outcome;
+}
+
+void JournalingFileServices::TakenBack(const std::string& path) {
+  journal_.AbsolutePath(path, newPath_);
+  Record(EncodeCopyGone(header_.Id, newPath_));
+}
+
+Settlement JournalingFileServices::SettleMoves(bool all) {
+  Settlement settlement = files_.SettleMoves(all);
+  for (const SettledGroup& group : settlement.Groups) {
+    for (const SettledMove& move : group.Moves) {
+      if (move.CopyRemoved) {
+        TakenBack(move.Target);
+      }
+    }
+  }
+  return settlement;
 }
 
 MoveOutcome JournalingFileServices::Copy(const std::string& existing, const std::string& target) {
@@ -62,15 +122,21 @@ MoveOutcome JournalingFileServices::Copy(const std::string& existing, const std:
   journal_.AbsolutePath(existing, oldPath_);
   journal_.AbsolutePath(target, newPath_);
   Record(EncodeCopy(header_.Id, oldPath_, newPath_, identity.value_or(FileIdentity{})));
-  return Settled(files_.Copy(existing, target), kCopiedLetter);
+  MoveOutcome outcome;
+  try {
+    outcome = files_.Copy(existing, target);
+  } catch (...) {
+    region_->DropLast();
+    throw;
+  }
+  return Settled(std::move(outcome), kCopiedLetter);
 }
 
 MoveOutcome JournalingFileServices::RemoveIfUnchanged(const std::string& path,
                                                       const FileIdentity& identity) {
   MoveOutcome outcome = files_.RemoveIfUnchanged(path, identity);
   if (outcome.Moved) {
-    journal_.AbsolutePath(path, newPath_);
-    Record(EncodeCopyGone(header_.Id, newPath_));
+    TakenBack(path);
   }
   return outcome;
 }

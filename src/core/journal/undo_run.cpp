@@ -1,7 +1,10 @@
 #include "core/journal/undo_run.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
+
+#include "core/errors/exception.h"
 
 namespace velmora {
 
@@ -17,6 +20,10 @@ constexpr char kCopyChanged[] = "the copy changed since it was made, so it stays
 constexpr char kCopyGone[] = "the copy is no longer there";
 
 }  // namespace
+
+std::size_t UndoSummary::Count(UndoOutcome outcome) const {
+  return static_cast<std::size_t>(std::count(Outcomes.begin(), Outcomes.end(), outcome));
+}
 
 std::size_t UndoRecordBytes(const JournalRun& run, std::string_view undoRunId) {
   std::size_t bytes = 0;
@@ -37,46 +44,150 @@ std::size_t UndoRecordBytes(const JournalRun& run, std::string_view undoRunId) {
 
 namespace {
 
-// Removes a copy the run made, and says so in the undo's record: removed, gone, or changed (then
-// it stays, and no later undo tries it again). False when the record cannot be written.
-bool RemoveCopy(const JournalMove& copy, FileServices& files, UndoObserver* observer,
-                const UndoRecord* record, UndoSummary& summary) {
-  if (!copy.Confirmed) {
-    files.ClearLeftovers(copy.NewPath);
-  }
-  const MoveOutcome outcome = files.RemoveIfUnchanged(copy.NewPath, copy.Identity);
-  if (record != nullptr) {
-    std::string whyNot;
-    if (!record->Region.Append(EncodeCopyGone(record->RunId, copy.NewPath), whyNot)) {
-      summary.Stopped = whyNot;
-      return false;
+// One undo's way through a run's records, newest first.
+class Undo {
+ public:
+  Undo(FileServices& files, UndoObserver* observer, const UndoRecord* record, UndoSummary& summary)
+      : files_(files), observer_(observer), record_(record), summary_(summary) {}
+
+  // The outcome of a copy of --copy; none when the record of it cannot be written.
+  std::optional<UndoOutcome> RemoveCopy(const JournalMove& copy);
+  // The outcome of a move; none when the undo stops at it.
+  std::optional<UndoOutcome> MoveBack(const JournalMove& move);
+
+ private:
+  void Kept(const std::string& path, const std::string& reason) {
+    if (observer_ != nullptr) {
+      observer_->Kept(path, reason);
     }
   }
-  if (outcome.Moved) {
-    ++summary.CopiesRemoved;
-    if (observer != nullptr) {
-      observer->CopyRemoved(copy.NewPath, copy.OldPath);
+  // The record of the move back of move, before it is made; false when the journal refuses.
+  bool Intend(const JournalMove& move);
+  // The move of the record Intend appended: made (with letter), or not (taken back out).
+  void Settle(char letter) {
+    if (record_ != nullptr) {
+      record_->Region.PatchLast(0, letter);
     }
-  } else if (copy.Confirmed || !outcome.SourceMissing) {
-    // A copy never confirmed and not there was never made: nothing to tell.
-    ++summary.Kept;
-    if (observer != nullptr) {
-      observer->Kept(copy.NewPath, outcome.SourceMissing ? kCopyGone : kCopyChanged);
+  }
+  void Drop() {
+    if (record_ != nullptr) {
+      record_->Region.DropLast();
     }
+  }
+  // Whether the copy of a move to another file system stands at its new name, as made, beside
+  // its source, which never left: then the copy goes, and the file is back.
+  bool RemoveCopyOfMove(const JournalMove& move);
+
+  FileServices& files_;
+  UndoObserver* observer_;
+  const UndoRecord* record_;
+  UndoSummary& summary_;
+  std::string line_;  // kept from move to move, as a run's records are
+};
+
+bool Undo::Intend(const JournalMove& move) {
+  if (record_ == nullptr) {
+    return true;
+  }
+  EncodeMove(line_, record_->RunId, move.NewPath, move.OldPath);
+  std::string whyNot;
+  if (!record_->Region.Append(line_, whyNot)) {
+    summary_.Stopped = whyNot;
+    summary_.StoppedByJournal = true;
+    return false;
   }
   return true;
 }
 
-// A move refused as its old name is taken: by the same bytes when a move to another file
-// system ended before it removed the source. The copy goes then, and the file is back.
-bool TakeBackCopyOfMove(const JournalMove& move, FileServices& files) {
-  std::string whyNot;
-  const std::optional<bool> same = files.SameContent(move.NewPath, move.OldPath, whyNot);
-  if (!same || !*same) {
-    return false;
+std::optional<UndoOutcome> Undo::RemoveCopy(const JournalMove& copy) {
+  if (!copy.Confirmed) {
+    files_.ClearLeftovers(copy.NewPath);
   }
-  const std::optional<FileIdentity> identity = files.IdentityOf(move.NewPath);
-  return identity && files.RemoveIfUnchanged(move.NewPath, *identity).Moved;
+  const MoveOutcome outcome = files_.RemoveIfUnchanged(copy.NewPath, copy.Identity);
+  if (record_ != nullptr) {
+    std::string whyNot;
+    if (!record_->Region.Append(EncodeCopyGone(record_->RunId, copy.NewPath), whyNot)) {
+      summary_.Stopped = whyNot;
+      summary_.StoppedByJournal = true;
+      return std::nullopt;
+    }
+  }
+  if (outcome.Moved) {
+    if (observer_ != nullptr) {
+      observer_->CopyRemoved(copy.NewPath, copy.OldPath);
+    }
+    return UndoOutcome::CopyRemoved;
+  }
+  if (!copy.Confirmed && outcome.SourceMissing) {
+    return UndoOutcome::NeverMoved;  // never made: nothing to tell
+  }
+  Kept(copy.NewPath, outcome.SourceMissing ? kCopyGone : kCopyChanged);
+  return outcome.SourceMissing ? UndoOutcome::Gone : UndoOutcome::Changed;
+}
+
+bool Undo::RemoveCopyOfMove(const JournalMove& move) {
+  // The recorded identity is checked at the removal, after the comparison, so a copy changed
+  // meanwhile stays.
+  std::string whyNot;
+  const std::optional<bool> same = files_.SameContent(move.NewPath, move.OldPath, whyNot);
+  return same && *same && files_.RemoveIfUnchanged(move.NewPath, move.Identity).Moved;
+}
+
+std::optional<UndoOutcome> Undo::MoveBack(const JournalMove& move) {
+  if (!move.Confirmed) {
+    files_.ClearLeftovers(move.NewPath);
+  }
+  if (!Intend(move)) {
+    return std::nullopt;
+  }
+  MoveOutcome outcome;
+  try {
+    outcome = files_.Move(move.NewPath, move.OldPath);
+  } catch (const Exception& error) {
+    // The move back was not made (a full disk under the old name): the moves after it would
+    // meet the same.
+    Drop();
+    summary_.Stopped = error.Message();
+    return std::nullopt;
+  }
+  if (outcome.Moved) {
+    Settle(kMovedLetter);
+    if (observer_ != nullptr) {
+      observer_->MovedBack(move.NewPath, move.OldPath);
+    }
+    return UndoOutcome::MovedBack;
+  }
+  if (outcome.TargetExists && move.Across && RemoveCopyOfMove(move)) {
+    Settle(kMovedLetter);
+    if (observer_ != nullptr) {
+      observer_->CopyRemoved(move.NewPath, move.OldPath);
+    }
+    return UndoOutcome::CopyRemoved;
+  }
+  if (outcome.SourceMissing) {
+    Settle(kGoneLetter);
+    if (!move.Confirmed && files_.KindOf(move.OldPath) != PathKind::Missing) {
+      return UndoOutcome::NeverMoved;
+    }
+    std::string reason = outcome.WhyNot;
+    if (!move.Confirmed) {
+      reason += kUnconfirmed;
+    }
+    if (move.UndoInterrupted) {
+      reason += kUndoInterrupted;
+    }
+    Kept(move.NewPath, reason);
+    return UndoOutcome::Gone;
+  }
+  Drop();
+  std::string reason = outcome.TargetExists
+                           ? "its old name " + move.OldPath + " is taken (" + outcome.WhyNot + ")"
+                           : outcome.WhyNot;
+  if (!move.Confirmed) {
+    reason += kUnconfirmed;
+  }
+  Kept(move.NewPath, reason);
+  return UndoOutcome::Waiting;
 }
 
 }  // namespace
@@ -84,67 +195,36 @@ bool TakeBackCopyOfMove(const JournalMove& move, FileServices& files) {
 UndoSummary UndoRun(const JournalRun& run, FileServices& files, UndoObserver* observer,
                     const UndoRecord* record) {
   UndoSummary summary;
-  std::string line;                         // kept from move to move, as a run's records are
+  summary.Outcomes.assign(run.Moves.size(), UndoOutcome::Settled);
+  Undo undo(files, observer, record, summary);
   std::vector<const std::string*> folders;  // made by the run, the newest first
-  for (auto move = run.Moves.rbegin(); move != run.Moves.rend(); ++move) {
-    if (move->Kind == JournalEntry::Folder) {
-      folders.push_back(&move->NewPath);
+  for (std::size_t index = run.Moves.size(); index-- > 0;) {
+    const JournalMove& move = run.Moves[index];
+    if (move.Kind == JournalEntry::Folder) {
+      folders.push_back(&move.NewPath);
       continue;
     }
-    if (move->Settled || move->Kind == JournalEntry::CopyGone) {
+    if (move.Settled || move.Kind == JournalEntry::CopyGone) {
       continue;
     }
-    if (move->Kind == JournalEntry::Copy) {
-      if (!RemoveCopy(*move, files, observer, record, summary)) {
-        break;
-      }
+    if (!summary.Stopped.empty()) {
+      summary.Outcomes[index] = UndoOutcome::NotReached;
       continue;
     }
-    if (!move->Confirmed) {
-      files.ClearLeftovers(move->NewPath);
-    }
-    if (record != nullptr) {
-      EncodeMove(line, record->RunId, move->NewPath, move->OldPath);
-      std::string whyNot;
-      if (!record->Region.Append(line, whyNot)) {
-        summary.Stopped = whyNot;
-        break;
-      }
-    }
-    const MoveOutcome outcome = files.Move(move->NewPath, move->OldPath);
-    if (outcome.Moved || (outcome.TargetExists && TakeBackCopyOfMove(*move, files))) {
-      if (record != nullptr) {
-        record->Region.PatchLast(0, kMovedLetter);
-      }
-      ++summary.MovedBack;
-      if (observer != nullptr) {
-        observer->MovedBack(move->NewPath, move->OldPath);
-      }
-      continue;
-    }
-    if (record != nullptr) {
-      if (outcome.SourceMissing) {
-        record->Region.PatchLast(0, kGoneLetter);
-      } else {
-        record->Region.DropLast();
-      }
-    }
-    ++summary.Kept;
-    summary.Waiting += outcome.SourceMissing ? 0 : 1;
-    if (observer != nullptr) {
-      std::string reason = outcome.TargetExists ? "its old name " + move->OldPath + " is taken (" +
-                                                      outcome.WhyNot + ")"
-                                                : outcome.WhyNot;
-      if (!move->Confirmed) {
-        reason += kUnconfirmed;
-      }
-      if (move->UndoInterrupted && outcome.SourceMissing) {
-        reason += kUndoInterrupted;
-      }
-      observer->Kept(move->NewPath, reason);
+    const std::optional<UndoOutcome> outcome =
+        move.Kind == JournalEntry::Copy ? undo.RemoveCopy(move) : undo.MoveBack(move);
+    summary.Outcomes[index] = outcome.value_or(UndoOutcome::NotReached);
+    // Moves back to another file system leave their new names in rounds, which the undo lets
+    // settle as it goes.
+    if (const Settlement settled = files.SettleMoves(false);
+        !settled.Stop.empty() && summary.Stopped.empty()) {
+      summary.Stopped = settled.Stop;
     }
   }
-  // Files moved back to another file system leave their copies here only once durable there.
+  if (const Settlement settled = files.SettleMoves(true);
+      !settled.Stop.empty() && summary.Stopped.empty()) {
+    summary.Stopped = settled.Stop;
+  }
   files.EndBatch();
   if (summary.Stopped.empty()) {
     for (const std::string* folder : folders) {

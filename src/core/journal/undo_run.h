@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/batch/file_services.h"
 #include "core/journal/journal_file.h"
@@ -15,23 +16,41 @@ class UndoObserver {
  public:
   virtual ~UndoObserver() = default;
   virtual void MovedBack(const std::string& newPath, const std::string& oldPath) = 0;
-  // A copy the run made, removed as it was made.
+  // A copy the run made, removed as it was made: a copy of --copy, or the copy of a move to
+  // another file system whose source stayed.
   virtual void CopyRemoved(const std::string& copy, const std::string& source) = 0;
   // A file that stays where it is: its old name is taken, or it is no longer at its new name.
   virtual void Kept(const std::string& newPath, const std::string& reason) = 0;
 };
 
+// What became of one record of the run.
+enum class UndoOutcome {
+  Settled,      // nothing to do: settled before, or no move (a folder, a copy's removal)
+  MovedBack,    // the file is back at its old name
+  CopyRemoved,  // a copy the run made is gone again; its source stands where it stood
+  NeverMoved,   // the run ended before this move, and the file never left its old name
+  Gone,         // kept: nothing at the new name to bring back; no later undo tries it
+  Changed,      // kept: a copy changed since it was made, which stays; no later undo tries it
+  Waiting,      // kept at its new name: refused (its old name taken); the next undo tries again
+  NotReached,   // the undo stopped before it came to this one, which the next undo tries
+};
+
 struct UndoSummary {
-  std::size_t MovedBack = 0;
-  std::size_t CopiesRemoved = 0;
-  std::size_t Kept = 0;
-  // Of the files kept, those still at their new names, which a later undo tries again: their
-  // old name was taken, or the move was refused for another reason. A file no longer at its new
-  // name is settled instead: no later undo could bring it back either.
-  std::size_t Waiting = 0;
-  // Why the undo stopped before the end of the run (the journal could not take the record of the
-  // next move back, which was then not made); empty when it went through every move.
+  std::vector<UndoOutcome> Outcomes;  // one for each record of the run, in the run's order
+  // Why the undo stopped before the end of the run: the journal could not take the record of
+  // the next move back (StoppedByJournal), or a move back met an error that the moves after it
+  // would meet too (the old name's disk is full). That move was not made. Empty when the undo
+  // went through every move.
   std::string Stopped;
+  bool StoppedByJournal = false;
+
+  std::size_t Count(UndoOutcome outcome) const;
+  // Files still to go back, which the next undo tries again.
+  std::size_t Left() const { return Count(UndoOutcome::Waiting) + Count(UndoOutcome::NotReached); }
+  // Files told of as kept.
+  std::size_t Kept() const {
+    return Count(UndoOutcome::Gone) + Count(UndoOutcome::Changed) + Count(UndoOutcome::Waiting);
+  }
 };
 
 // Where an undo records the moves it makes: its own run in the journal, by its id.
@@ -46,16 +65,20 @@ std::size_t UndoRecordBytes(const JournalRun& run, std::string_view undoRunId);
 
 // Moves every file of run that is not settled back to its old name, the newest move first, with
 // the same no-replace move as the batch: a file never replaces the one that holds its old name
-// now. A file whose old name holds the same bytes was copied to another file system by a run
-// that ended before it removed the source: its copy is removed instead. Each copy the run made
-// is removed while it is still as it was made (its size and last-write stamp); a copy changed
-// since stays, and is told of. What a copy killed half way left behind goes too. Then the file
-// services are told that the undo's batch is over (a move back to another file system lets go
-// of its copy only then), and last the folders the run made are removed where they are empty
-// again, the deepest first. With record, each move back is in the journal before it is made, and confirmed after (or
-// marked gone when nothing stood at the new name); a refused move is taken back out, so a later
-// undo tries it again. When the journal cannot take a record the move is not made and the undo
-// stops there, saying why in Stopped.
+// now, and nothing is ever moved away from its old name. A move the run never made (its file
+// still at its old name, nothing at its new) is settled without a word. A copy the run made is
+// removed only while it is still as it was made: a copy of --copy with its size and last-write
+// stamp, and the copy of a move to another file system whose source stayed (a run killed
+// before its source went, or one that kept it) with them and its source's bytes; a copy changed
+// since stays, and is told of. What a copy killed half way left behind goes too. A move on one
+// file system is only ever moved back. Then the file services settle the moves back to another
+// file system (their copies made durable before the new names let go), and last the folders the
+// run made are removed where they are empty again, the deepest first. With record, each move
+// back is in the journal before it is made, and confirmed after (or marked gone when nothing
+// stood at the new name); a refused move is taken back out, so a later undo tries it again.
+// When the journal cannot take a record, or a move back meets an error the next would meet
+// too, that move is not made and the undo stops there, saying why in Stopped. Nothing is raised
+// for a file.
 UndoSummary UndoRun(const JournalRun& run, FileServices& files, UndoObserver* observer = nullptr,
                     const UndoRecord* record = nullptr);
 

@@ -195,43 +195,78 @@ std::optional<LocalStampFields> Exiv2PhotoDateService::TakenAt(posix::HeldFileRe
       return std::nullopt;
     }
     image->readMetadata();
-
-    std::optional<std::string> unknown;  // the text of a date the camera did not know
-    if (const std::optional<std::string> exif =
-            TextOf(image->exifData(), keys_->DateTimeOriginal)) {
-      const std::string subSeconds =
-          TextOf(image->exifData(), keys_->SubSecTimeOriginal).value_or(std::string());
-      const exiv2::DateTakenReading reading = exiv2::ReadExifDateTime(*exif, subSeconds);
-      if (reading.Kind == exiv2::DateTakenKind::Date) {
-        return reading.Fields;
-      }
-      if (reading.Kind == exiv2::DateTakenKind::Other) {
-        whyNot = "its date taken " + Quoted(*exif) + " is not an Exif date and time";
-        return std::nullopt;
-      }
-      unknown = *exif;
-    }
-    if (const std::optional<std::string> xmp =
-            TextOf(image->xmpData(), keys_->XmpDateTimeOriginal)) {
-      const exiv2::DateTakenReading reading = exiv2::ReadXmpDateTime(*xmp);
-      if (reading.Kind == exiv2::DateTakenKind::Date) {
-        return reading.Fields;
-      }
-      if (reading.Kind == exiv2::DateTakenKind::Other) {
-        whyNot = "its date taken " + Quoted(*xmp) + " is not an XMP date and time";
-        return std::nullopt;
-      }
-      if (!unknown) {
-        unknown = *xmp;
-      }
-    }
-    const std::string troubleText = TroubleText(trouble);
-    whyNot = unknown               ? "its date taken is empty or unknown (" + Quoted(*unknown) + ")"
-             : troubleText.empty() ? std::string(kNoDate)
-                                   : troubleText;
+    return DateIn(image->exifData(), image->xmpData(), TroubleText(trouble), whyNot);
   } catch (const Exiv2::AnyError& error) {
     const std::string troubleText = TroubleText(trouble);
     whyNot = troubleText.empty() ? std::string(kUnreadable) + ": " + error.what() : troubleText;
+  } catch (const std::exception& error) {
+    whyNot = std::string(kUnreadable) + ": " + error.what();
+  } catch (...) {
+    whyNot = kUnreadable;
+  }
+  return std::nullopt;
+}
+
+std::optional<LocalStampFields> Exiv2PhotoDateService::DateIn(const Exiv2::ExifData& exifData,
+                                                              Exiv2::XmpData& xmpData,
+                                                              const std::string& troubleText,
+                                                              std::string& whyNot) {
+  std::optional<std::string> unknown;  // the text of a date the camera did not know
+  if (const std::optional<std::string> exif = TextOf(exifData, keys_->DateTimeOriginal)) {
+    const std::string subSeconds =
+        TextOf(exifData, keys_->SubSecTimeOriginal).value_or(std::string());
+    const exiv2::DateTakenReading reading = exiv2::ReadExifDateTime(*exif, subSeconds);
+    if (reading.Kind == exiv2::DateTakenKind::Date) {
+      return reading.Fields;
+    }
+    if (reading.Kind == exiv2::DateTakenKind::Other) {
+      whyNot = "its date taken " + Quoted(*exif) + " is not an Exif date and time";
+      return std::nullopt;
+    }
+    unknown = *exif;
+  }
+  if (const std::optional<std::string> xmp = TextOf(xmpData, keys_->XmpDateTimeOriginal)) {
+    const exiv2::DateTakenReading reading = exiv2::ReadXmpDateTime(*xmp);
+    if (reading.Kind == exiv2::DateTakenKind::Date) {
+      return reading.Fields;
+    }
+    if (reading.Kind == exiv2::DateTakenKind::Other) {
+      whyNot = "its date taken " + Quoted(*xmp) + " is not an XMP date and time";
+      return std::nullopt;
+    }
+    if (!unknown) {
+      unknown = *xmp;
+    }
+  }
+  whyNot = unknown               ? "its date taken is empty or unknown (" + Quoted(*unknown) + ")"
+           : troubleText.empty() ? std::string(kNoDate)
+                                 : troubleText;
+  return std::nullopt;
+}
+
+std::optional<LocalStampFields> Exiv2PhotoDateService::TakenFromBlocks(
+    const std::vector<std::string>& exifBlocks, const std::vector<std::string>& xmpPackets,
+    std::string& whyNot) {
+  try {
+    Exiv2::ExifData exifData;
+    Exiv2::XmpData xmpData;
+    // The first block of each kind that exiv2 parses is the image's.
+    for (const std::string& block : exifBlocks) {
+      Exiv2::ExifParser::decode(exifData, reinterpret_cast<const Exiv2::byte*>(block.data()),
+                                static_cast<std::uint32_t>(block.size()));
+      if (!exifData.empty()) {
+        break;
+      }
+    }
+    for (const std::string& packet : xmpPackets) {
+      if (Exiv2::XmpParser::decode(xmpData, packet) == 0 && !xmpData.empty()) {
+        break;
+      }
+      xmpData.clear();
+    }
+    return DateIn(exifData, xmpData, std::string(), whyNot);
+  } catch (const Exiv2::AnyError& error) {
+    whyNot = std::string(kUnreadable) + ": " + error.what();
   } catch (const std::exception& error) {
     whyNot = std::string(kUnreadable) + ": " + error.what();
   } catch (...) {

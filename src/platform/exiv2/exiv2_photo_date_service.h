@@ -4,9 +4,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/batch/photo_date_service.h"
 #include "platform/posix/held_file_reader.h"
+
+namespace Exiv2 {
+class ExifData;
+class XmpData;
+}  // namespace Exiv2
 
 namespace velmora {
 
@@ -45,6 +51,13 @@ class Exiv2PhotoDateService final : public PhotoDateService {
   std::optional<LocalStampFields> TakenAt(posix::HeldFileReader& file, const std::string& path,
                                           std::string& whyNot);
 
+  // The same from metadata another reader took out of its file (libheif, of a HEIF file): Exif
+  // blocks, each a TIFF header and what follows it, and XMP packets, parsed by exiv2 as it
+  // parses those it finds itself.
+  std::optional<LocalStampFields> TakenFromBlocks(const std::vector<std::string>& exifBlocks,
+                                                  const std::vector<std::string>& xmpPackets,
+                                                  std::string& whyNot);
+
   // The bytes the last file cost the system's reads: what a hostile file can make it read.
   std::uint64_t LastBytesRead() const { return lastBytesRead_; }
   // Whether exiv2 found the last file read through a HeldFileReader no image of a format it
@@ -58,6 +71,11 @@ class Exiv2PhotoDateService final : public PhotoDateService {
   // TakenAtDescriptor's reading, for a descriptor already known to be a regular file's.
   std::optional<LocalStampFields> TakenAtRegularFile(int descriptor, const std::string& path,
                                                      std::string& whyNot);
+
+  // The date taken in metadata exiv2 parsed: Exif's, else XMP's; troubleText is what the reads
+  // met, the reason where the metadata holds no date.
+  std::optional<LocalStampFields> DateIn(const Exiv2::ExifData& exifData, Exiv2::XmpData& xmpData,
+                                         const std::string& troubleText, std::string& whyNot);
 
   struct Keys;
   std::unique_ptr<Keys> keys_;

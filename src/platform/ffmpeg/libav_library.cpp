@@ -1,8 +1,9 @@
 #include "platform/ffmpeg/libav_library.h"
 
-#include <dlfcn.h>
-
 #include <cstdarg>
+#include <string_view>
+
+#include "platform/posix/loaded_library.h"
 
 extern "C" {
 #include <libavformat/version.h>
@@ -17,16 +18,11 @@ namespace {
 // in its own words, so nothing of it reaches standard error.
 void DiscardLogMessage(void*, int, const char*, std::va_list) {}
 
+constexpr std::string_view kLibrary = "libavformat";
+
 template <typename Call>
 bool Resolve(void* library, const char* name, Call& call, std::string& whyNot) {
-  void* address = ::dlsym(library, name);
-  if (address == nullptr) {
-    whyNot = std::string("libavformat cannot be used: it has no ") + name;
-    return false;
-  }
-  // POSIX guarantees that the address dlsym gives for a function can be called as one.
-  call = reinterpret_cast<Call>(address);
-  return true;
+  return posix::Resolve(library, name, call, kLibrary, whyNot);
 }
 
 }  // namespace
@@ -38,11 +34,8 @@ const char* LibavformatSoname() {
 }
 
 bool LoadLibav(const char* library, LibavCalls& calls, std::string& whyNot) {
-  // RTLD_LOCAL: its symbols serve these calls only, never another library's lookups.
-  void* handle = ::dlopen(library, RTLD_NOW | RTLD_LOCAL);
+  void* handle = posix::LoadLibrary(library, kLibrary, whyNot);
   if (handle == nullptr) {
-    const char* error = ::dlerror();
-    whyNot = std::string("libavformat cannot be loaded: ") + (error != nullptr ? error : library);
     return false;
   }
   // A lookup through the handle searches libavformat and then the libraries it links, so the
@@ -73,21 +66,7 @@ bool LoadLibav(const char* library, LibavCalls& calls, std::string& whyNot) {
 }  // namespace detail
 
 const LibavCalls* Libav(std::string& whyNot) {
-  struct Loaded {
-    LibavCalls Calls;
-    std::string WhyNot;
-    bool Ok = false;
-  };
-  static const Loaded loaded = [] {
-    Loaded result;
-    result.Ok = detail::LoadLibav(detail::LibavformatSoname(), result.Calls, result.WhyNot);
-    return result;
-  }();
-  if (!loaded.Ok) {
-    whyNot = loaded.WhyNot;
-    return nullptr;
-  }
-  return &loaded.Calls;
+  return posix::LoadOnce<LibavCalls, detail::LoadLibav, detail::LibavformatSoname>(whyNot);
 }
 
 }  // namespace velmora::ffmpeg

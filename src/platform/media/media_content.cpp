@@ -10,10 +10,12 @@ namespace velmora::media {
 namespace {
 
 // Major brands of pictures in ISO base media files, single or in sequences (HEIF's brands of
-// ISO/IEC 23008-12, AVIF's): exiv2 reads their Exif. CR3 files name Canon's "crx ".
-constexpr std::string_view kPictureBrands[] = {
-    "mif1", "mif2", "msf1", "heic", "heix", "heim", "heis", "hevc", "hevx", "hevm",
-    "hevs", "avci", "avcs", "jpeg", "jpgs", "avif", "avis", "avio", "crx "};
+// ISO/IEC 23008-12, AVIF's), which libheif reads too; exiv2 reads their Exif.
+constexpr std::string_view kHeifBrands[] = {"mif1", "mif2", "msf1", "heic", "heix", "heim",
+                                            "heis", "hevc", "hevx", "hevm", "hevs", "avci",
+                                            "avcs", "jpeg", "jpgs", "avif", "avis", "avio"};
+// Canon's CR3 files, which exiv2 alone reads.
+constexpr std::string_view kCanonRawBrand = "crx ";
 
 }  // namespace
 
@@ -24,10 +26,10 @@ MediaContent ContentOf(std::string_view head) {
   // A file cut inside its brand is no picture exiv2 could read either; the video reader says it
   // is cut.
   const std::string_view brand = ffmpeg::MajorBrandOf(head);
-  return std::find(std::begin(kPictureBrands), std::end(kPictureBrands), brand) !=
-                 std::end(kPictureBrands)
-             ? MediaContent::Picture
-             : MediaContent::Video;
+  if (std::find(std::begin(kHeifBrands), std::end(kHeifBrands), brand) != std::end(kHeifBrands)) {
+    return MediaContent::Heif;
+  }
+  return brand == kCanonRawBrand ? MediaContent::Picture : MediaContent::Video;
 }
 
 }  // namespace velmora::media

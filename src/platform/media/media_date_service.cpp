@@ -38,8 +38,9 @@ std::optional<LocalStampFields> MediaDateService::TakenAtDescriptor(int descript
   if (!file_.ReadHead(whyNot)) {
     return std::nullopt;
   }
-  if (media::ContentOf(file_.Head().substr(0, media::kContentHeadBytes)) ==
-      media::MediaContent::Video) {
+  const media::MediaContent content =
+      media::ContentOf(file_.Head().substr(0, media::kContentHeadBytes));
+  if (content == media::MediaContent::Video) {
     if (!videos_) {
       videos_ = std::make_unique<FfmpegVideoDateService>();
     }
@@ -54,7 +55,32 @@ std::optional<LocalStampFields> MediaDateService::TakenAtDescriptor(int descript
     // would call a file named .mp4 no image, as if it were meant to be one.
     whyNot = kNeitherReaderKnows;
   }
-  return taken;
+  if (taken || content != media::MediaContent::Heif) {
+    return taken;
+  }
+  return HeifTakenAt(whyNot);
+}
+
+std::optional<LocalStampFields> MediaDateService::HeifTakenAt(std::string& whyNot) {
+  std::string sizeWhyNot;
+  const std::optional<std::uint64_t> size = file_.Size(sizeWhyNot);
+  if (!size) {
+    return std::nullopt;
+  }
+  // One budget for the file, whichever reader spends it.
+  const std::uint64_t spent = file_.BytesRead();
+  const std::uint64_t budget =
+      spent < Exiv2PhotoDateService::kReadBudget ? Exiv2PhotoDateService::kReadBudget - spent : 0;
+  const heif::HeifReading reading = heif_.Read(file_, *size, budget);
+  if (reading.Outcome == heif::HeifOutcome::Read) {
+    // libheif read what exiv2 could not: what its metadata holds is the file's answer.
+    return photos_->TakenFromBlocks(reading.Metadata.Exif, reading.Metadata.Xmp, whyNot);
+  }
+  if (reading.Outcome == heif::HeifOutcome::Failed) {
+    whyNot = reading.WhyNot;
+  }
+  // A file libheif refuses, or a libheif that cannot be loaded, leaves exiv2's reason.
+  return std::nullopt;
 }
 
 }  // namespace velmora

@@ -32,11 +32,6 @@ constexpr char kPartialTaken[] = "the partial copy was removed by another progra
 // What the copy reads of the source, and compares after.
 constexpr unsigned kSourceMask = STATX_BASIC_STATS;
 
-// Errors of the target's file system that the files after this one would meet too.
-bool StopsBatch(int error) {
-  return error == ENOSPC || error == EDQUOT || error == EIO || error == EROFS || error == EFBIG;
-}
-
 // Errors by which the target's file system refuses an attribute it does not keep (an extended
 // attribute of a namespace it lacks, or that needs a capability; mode bits vfat cannot hold):
 // passed over, as GNU mv does.
@@ -88,16 +83,17 @@ std::uint64_t NameHash(std::string_view name) {
   return hash;
 }
 
-std::string PartialLastName(std::string_view last) {
-  if (1 + last.size() + sizeof kPartialSuffix - 1 <= NAME_MAX) {
+// "." + last + suffix, or, where that is too long for a name, suffix + "-" and a hash of last.
+std::string HiddenLastName(std::string_view last, std::string_view suffix) {
+  if (1 + last.size() + suffix.size() <= NAME_MAX) {
     std::string name = ".";
     name += last;
-    name += kPartialSuffix;
+    name += suffix;
     return name;
   }
   char digits[kHashDigits + 1];
   std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(NameHash(last)));
-  return std::string(kLongPartialPrefix) + digits;
+  return std::string(suffix) + "-" + digits;
 }
 
 bool SameFile(const struct statx& a, const struct statx& b) {
@@ -397,6 +393,10 @@ CopyOutcome CopyFrom(int source, PathAt target, bool unnamedAllowed) {
 
 }  // namespace
 
+bool StopsBatch(int error) {
+  return error == ENOSPC || error == EDQUOT || error == EIO || error == EROFS || error == EFBIG;
+}
+
 CopiedSource CopiedSource::Of(const struct statx& file) {
   return CopiedSource{FileId::Of(file), file.stx_size, file.stx_mtime, file.stx_ctime};
 }
@@ -423,9 +423,52 @@ CopyOutcome CopyNoReplaceByPartialName(int source, PathAt target) {
   return CopyFrom(source, target, false);
 }
 
+CopyOutcome CopyLinkNoReplace(PathAt source, PathAt target) {
+  struct statx link {};
+  if (const int error = StatxNamed(source.Folder, source.Name, link); error != 0) {
+    return RefusedFor(error);
+  }
+  if (!S_ISLNK(link.stx_mode)) {
+    return Refusal(kChangedWhileCopied);
+  }
+  // One byte more than the link holds tells a link that grew since the look.
+  std::string text(static_cast<std::size_t>(link.stx_size) + 1, '\0');
+  const ssize_t length = ::readlinkat(source.Folder, source.Name, text.data(), text.size());
+  if (length < 0) {
+    return RefusedFor(errno);
+  }
+  if (static_cast<std::uint64_t>(length) != link.stx_size) {
+    return Refusal(kChangedWhileCopied);
+  }
+  text.resize(static_cast<std::size_t>(length));
+  UniqueDescriptor folder(
+      ::openat(target.Folder, FolderOf(target.Name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.Get() < 0) {
+    return TargetFailed(errno);
+  }
+  if (::symlinkat(text.c_str(), target.Folder, target.Name) != 0) {
+    return TargetFailed(errno);
+  }
+  // A link has no mode of its own; its owner and stamps are kept where they can be.
+  ::fchownat(target.Folder, target.Name, link.stx_uid, link.stx_gid, AT_SYMLINK_NOFOLLOW);
+  const struct timespec stamps[2] = {
+      {static_cast<time_t>(link.stx_atime.tv_sec), static_cast<long>(link.stx_atime.tv_nsec)},
+      {static_cast<time_t>(link.stx_mtime.tv_sec), static_cast<long>(link.stx_mtime.tv_nsec)}};
+  ::utimensat(target.Folder, target.Name, stamps, AT_SYMLINK_NOFOLLOW);
+  CopyOutcome outcome;
+  outcome.Result.Moved = true;
+  outcome.Source = CopiedSource::Of(link);
+  outcome.Copy = std::move(folder);
+  return outcome;
+}
+
+std::string HiddenNameBeside(const char* path, std::string_view suffix) {
+  const char* last = LastNameOf(path);
+  return std::string(path, last) + HiddenLastName(last, suffix);
+}
+
 std::string PartialNameFor(const char* target) {
-  const char* last = LastNameOf(target);
-  return std::string(target, last) + PartialLastName(last);
+  return HiddenNameBeside(target, kPartialSuffix);
 }
 
 bool IsPartialName(std::string_view lastName) {

@@ -27,6 +27,10 @@ struct CopiedSource {
   bool Matches(const struct statx& file) const;
 };
 
+// Errors of the target's file system that the files after this one would meet too (full, over
+// its quota, an I/O error, a file too large for it, read-only).
+bool StopsBatch(int error);
+
 struct CopyOutcome {
   // Moved: the copy stands whole under target, with the source's bytes, stamps, mode and
   // extended attributes. Otherwise nothing of it is left, target is untouched, and WhyNot and
@@ -67,6 +71,14 @@ CopyOutcome CopyNoReplace(PathAt source, PathAt target);
 // descriptor's file offset may move.
 CopyOutcome CopyNoReplace(int source, PathAt target);
 
+// Makes a symbolic link at target with the text of the link source, as mv makes one on another
+// file system: never over an existing name, with the link's owner (where the process may give
+// it) and its access and last-write stamps, so that it has source's size and stamps. Copy holds
+// target's folder, through which SyncRound makes the new name durable; Source is the link as
+// it stood. A link whose text changed while it was read is refused; the refusals and StopBatch
+// are a copy's.
+CopyOutcome CopyLinkNoReplace(PathAt source, PathAt target);
+
 // The fallback on its own: always through the partial name, as on a file system without
 // unnamed files.
 CopyOutcome CopyNoReplaceByPartialName(int source, PathAt target);
@@ -77,6 +89,11 @@ CopyOutcome CopyNoReplaceByPartialName(int source, PathAt target);
 // a copy runs, its maker holds an exclusive flock on it; a partial name without that lock was
 // left by a killed run.
 std::string PartialNameFor(const char* target);
+
+// The hidden name beside path that PartialNameFor and others build: path's folder part, then
+// "." + its last name + suffix (a last name too long for that takes suffix, "-" and 16 hex
+// digits of a hash of it instead).
+std::string HiddenNameBeside(const char* path, std::string_view suffix);
 
 // Whether a last name is one PartialNameFor gives, for a walk that clears a folder.
 bool IsPartialName(std::string_view lastName);

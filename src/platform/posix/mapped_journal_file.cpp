@@ -298,6 +298,16 @@ class MappedJournalRegion final : public JournalRegion {
     }
   }
 
+  // Padding in place of every record: the chunk is cut back to nothing as the region ends, when
+  // it is still the last of the file.
+  void DropAll() override {
+    if (chunk_ != nullptr) {
+      std::memset(chunk_, kPadding, used_);
+      used_ = 0;
+      last_ = 0;
+    }
+  }
+
  private:
   // With byte 0 held: the chunk is unmapped, then cut to what it holds if it is still the last of
   // the file, whose size is size. The file's size after.
@@ -428,20 +438,30 @@ bool MappedJournalFile::Prune(std::string& whyNot) {
     return false;
   }
   const auto size = static_cast<std::size_t>(info.st_size);
-  void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, descriptor_, 0);
-  std::string read;  // where the system gives no map, the file is read as --undo reads it
-  std::string_view text;
-  if (map != MAP_FAILED) {
-    ::madvise(map, size, MADV_SEQUENTIAL);
-    text = std::string_view(static_cast<const char*>(map), size);
-  } else if (ReadWhole(descriptor_, read, whyNot)) {
-    text = read;
-  } else {
-    return false;
-  }
-  const std::string kept = EncodeNewestRuns(ReadJournal(text), limits_.PruneTo);
-  if (map != MAP_FAILED) {
-    ::munmap(map, size);
+  // Unmapped however the reading ends, an exception of the reader's (memory) included.
+  struct ReadMap {
+    void* Start;
+    std::size_t Length;
+    ~ReadMap() {
+      if (Start != MAP_FAILED) {
+        ::munmap(Start, Length);
+      }
+    }
+  };
+  std::string kept;
+  {
+    const ReadMap map{::mmap(nullptr, size, PROT_READ, MAP_SHARED, descriptor_, 0), size};
+    std::string read;  // where the system gives no map, the file is read as --undo reads it
+    std::string_view text;
+    if (map.Start != MAP_FAILED) {
+      ::madvise(map.Start, size, MADV_SEQUENTIAL);
+      text = std::string_view(static_cast<const char*>(map.Start), size);
+    } else if (ReadWhole(descriptor_, read, whyNot)) {
+      text = read;
+    } else {
+      return false;
+    }
+    kept = EncodeNewestRuns(ReadJournal(text), limits_.PruneTo);
   }
   // A journal reached through a symbolic link is pruned where it lies: a new file renamed over
   // the link would take the link's place and leave the file it led to as it was.

@@ -204,16 +204,13 @@ MoveOutcome PosixFileServices::Move(const std::string& existing, const std::stri
   if (!posix::IsCPath(existing) || !posix::IsCPath(target)) {
     return MoveOutcome{false, posix::SystemErrorText(EINVAL)};
   }
-  if (!inRound_.empty() && TakeBackMoveAcross(existing, target)) {
-    return MoveOutcome{true, {}};
-  }
   posix::PathAt from{};
   posix::PathAt to{};
   FindMove(existing, target, from, to);
   bool crossDevice = false;
   MoveOutcome outcome = posix::MoveNoReplaceAt(from, to, crossDevice);
   if (crossDevice && acrossFileSystems_) {
-    outcome = MoveAcross(from, to, existing, target);
+    outcome = MoveToOtherFileSystem(from, to, existing, target);
   }
   if (ahead_ && outcome.Moved) {
     ahead_->Moved(existing == lastOpenedPath_ ? std::optional(lastOpenedId_) : std::nullopt);
@@ -221,9 +218,44 @@ MoveOutcome PosixFileServices::Move(const std::string& existing, const std::stri
   return outcome;
 }
 
+MoveOutcome PosixFileServices::TakeBack(const std::string& moved, const std::string& original) {
+  if (std::optional<MoveOutcome> pending = round_.TakeBack(moved, original)) {
+    return *pending;
+  }
+  return Move(moved, original);
+}
+
+MoveOutcome PosixFileServices::MoveToOtherFileSystem(posix::PathAt from, posix::PathAt to,
+                                                     const std::string& existing,
+                                                     const std::string& target) {
+  // A move across file systems reports a missing source as the other file system, not as
+  // missing: a look at it tells, and tells what it is.
+  struct statx source {};
+  if (::statx(from.Folder, from.Name, AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT,
+              STATX_BASIC_STATS, &source) != 0) {
+    const int error = errno;
+    MoveOutcome outcome{false, posix::SystemErrorText(error)};
+    outcome.SourceMissing = error == ENOENT || error == ENOTDIR;
+    return outcome;
+  }
+  if (recorder_ != nullptr) {
+    recorder_->CopyBegins(existing, target, IdentityOfStamps(source));
+  }
+  if (S_ISLNK(source.stx_mode)) {
+    return WaitForRound(posix::CopyLinkNoReplace(from, to), true, from, to, existing, target);
+  }
+  return MoveAcross(from, to, existing, target);
+}
+
 MoveOutcome PosixFileServices::MoveAcross(posix::PathAt from, posix::PathAt to,
                                           const std::string& existing, const std::string& target) {
-  posix::CopyOutcome copy = posix::CopyNoReplace(from, to);
+  return WaitForRound(posix::CopyNoReplace(from, to), false, from, to, existing, target);
+}
+
+MoveOutcome PosixFileServices::WaitForRound(posix::CopyOutcome&& copy, bool link,
+                                            posix::PathAt from, posix::PathAt to,
+                                            const std::string& existing,
+                                            const std::string& target) {
   if (copy.StopBatch) {
     // The copy is gone and its source whole; the files after it would meet the same.
     throw Exception("cannot copy " + existing + " to " + target + " (" + copy.Result.WhyNot +
@@ -232,68 +264,36 @@ MoveOutcome PosixFileServices::MoveAcross(posix::PathAt from, posix::PathAt to,
   if (!copy.Result.Moved) {
     return copy.Result;
   }
+  // The copy is known by its file: a regular one by the descriptor it was written through, a
+  // link, which has none, by the name it was made at a moment ago.
   struct statx made {};
-  if (::statx(copy.Copy.Get(), "", AT_EMPTY_PATH, STATX_INO, &made) != 0) {
+  if ((link ? ::statx(to.Folder, to.Name, AT_SYMLINK_NOFOLLOW, STATX_INO, &made)
+            : ::statx(copy.Copy.Get(), "", AT_EMPTY_PATH, STATX_INO, &made)) != 0) {
     made = {};
   }
-  MoveInRound move{existing, target, posix::FileId::Of(made)};
-  MoveOutcome outcome = copy.Result;
   std::string whyNot;
-  if (!round_.AddMove(std::move(copy), from, inRound_.size(), whyNot)) {
+  if (!round_.AddMove(std::move(copy), from, existing, target, posix::FileId::Of(made), whyNot)) {
     // Its source could not be kept for removal: the copy goes again, and the file stays.
     ::unlinkat(to.Folder, to.Name, 0);
     return MoveOutcome{false, whyNot};
   }
-  inRound_.push_back(std::move(move));
-  if (round_.Due()) {
-    FlushRound(true);
-  }
+  MoveOutcome outcome{true, {}};
+  outcome.Pending = true;
   return outcome;
 }
 
-bool PosixFileServices::TakeBackMoveAcross(const std::string& existing, const std::string& target) {
-  for (std::size_t tag = 0; tag < inRound_.size(); ++tag) {
-    MoveInRound& move = inRound_[tag];
-    if (move.TakenBack || move.Target != existing || move.Source != target) {
-      continue;
-    }
-    // Only the copy made goes: a file put under its name since is not ours.
-    struct statx now {};
-    if (::statx(AT_FDCWD, existing.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO, &now) != 0 ||
-        !(posix::FileId::Of(now) == move.Copy) || ::unlink(existing.c_str()) != 0) {
-      return false;
-    }
-    round_.Withdraw(tag);
-    move.TakenBack = true;
-    return true;
+Settlement PosixFileServices::SettleMoves(bool all) {
+  if (round_.Empty() || (!all && !round_.Due())) {
+    return {};
   }
-  return false;
-}
-
-void PosixFileServices::FlushRound(bool raise) {
-  if (round_.Empty()) {
-    return;
+  const bool namesChange = round_.HoldsMoves();
+  const Settlement settlement = round_.Settle(notice_);
+  // Sources left their folders, or went aside and came back: what the thread ahead found there
+  // before is looked at again.
+  if (ahead_ && namesChange) {
+    ahead_->Moved(std::nullopt);
   }
-  const posix::SyncRound::Result result = round_.Flush();
-  for (const posix::SyncRound::Removal& removal : result.Removals) {
-    const MoveInRound& move = inRound_.at(removal.Tag);
-    if (!removal.Removed && result.Durable && notice_) {
-      notice_(
-          "kept " + move.Source + " beside its copy " + move.Target + " (" + removal.WhyNot + ")",
-          false);
-    }
-  }
-  inRound_.clear();
-  if (!result.Durable) {
-    const std::string text = "the copies to another file system could not be made durable (" +
-                             result.WhyNot + "); their sources stay where they were";
-    if (raise) {
-      throw Exception(text + ", and nothing more is moved");
-    }
-    if (notice_) {
-      notice_(text, true);
-    }
-  }
+  return settlement;
 }
 
 MoveOutcome PosixFileServices::Copy(const std::string& existing, const std::string& target) {
@@ -312,9 +312,6 @@ MoveOutcome PosixFileServices::Copy(const std::string& existing, const std::stri
   TellMissingFolder(outcome, target);
   // Made durable in rounds as moved files are, so that a write error is still told.
   round_.AddCopy(std::move(copy));
-  if (round_.Due()) {
-    FlushRound(true);
-  }
   return outcome;
 }
 
@@ -340,7 +337,9 @@ MoveOutcome PosixFileServices::RemoveIfUnchanged(const std::string& path,
     outcome.SourceMissing = error == ENOENT;
     return outcome;
   }
-  if (!S_ISREG(file.stx_mode) || !(IdentityOfStamps(file) == identity)) {
+  // A link is the copy of a link moved to another file system.
+  if (!(S_ISREG(file.stx_mode) || S_ISLNK(file.stx_mode)) ||
+      !(IdentityOfStamps(file) == identity)) {
     return MoveOutcome{false, "the file changed since it was copied"};
   }
   if (::unlink(path.c_str()) != 0) {
@@ -411,8 +410,11 @@ void PosixFileServices::FindMove(const std::string& existing, const std::string&
 }
 
 void PosixFileServices::EndBatch() {
-  // The batch's end may come from an error on its way out: the last round is told, not raised.
-  FlushRound(false);
+  // A batch settles its moves before it ends; one that did not leaves them on its own here, and
+  // what stops them is told, not raised.
+  if (const Settlement settlement = SettleMoves(true); !settlement.Stop.empty() && notice_) {
+    notice_(settlement.Stop, true);
+  }
   ahead_.reset();
   lastOpenedPath_.clear();
   HeldLocksLetGo();

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "core/batch/file_services.h"
+#include "platform/posix/cross_disk_round.h"
 #include "platform/posix/descriptor_date_reader.h"
 #include "platform/posix/descriptor_pile.h"
 #include "platform/posix/held_folder.h"
 #include "platform/posix/local_time_cache.h"
 #include "platform/posix/open_ahead.h"
 #include "platform/posix/posix_opened_file.h"
-#include "platform/posix/sync_round.h"
 
 namespace velmora {
 
@@ -44,6 +44,7 @@ class PosixFileServices final : public FileServices {
   std::unique_ptr<OpenedFile> OpenExclusive(const std::string& path, std::string& whyNot) override;
   std::unique_ptr<OpenedFile> OpenOutOfTurn(const std::string& path, std::string& whyNot) override;
   MoveOutcome Move(const std::string& existing, const std::string& target) override;
+  MoveOutcome TakeBack(const std::string& moved, const std::string& original) override;
   MoveOutcome Copy(const std::string& existing, const std::string& target) override;
   std::optional<FileIdentity> IdentityOf(const std::string& path) override;
   MoveOutcome RemoveIfUnchanged(const std::string& path, const FileIdentity& identity) override;
@@ -53,6 +54,10 @@ class PosixFileServices final : public FileServices {
   PathKind KindOf(const std::string& path) override;
   std::optional<bool> SameContent(const std::string& a, const std::string& b,
                                   std::string& whyNot) override;
+  bool EndGroup() override { return round_.EndGroup(); }
+  // Settles the round of the moves and copies across file systems (CrossDiskRound).
+  Settlement SettleMoves(bool all) override;
+  void RecordMovesAcrossWith(MoveAcrossRecorder* recorder) override { recorder_ = recorder; }
   // With LockHold::ThroughMove, the batch's next entries are opened ahead by a thread of its own
   // (see OpenAhead) while it moves the ones before, and with dates wanted and readers given
   // (ReadDatesWith), their dates are read by as many more as the processors allow. With
@@ -68,9 +73,11 @@ class PosixFileServices final : public FileServices {
   using Notice = std::function<void(const std::string& text, bool error)>;
 
   // A move between two file systems copies the file (CopyNoReplace) and removes the source once
-  // its copy is durable, in rounds of many files (SyncRound); the rest of the batch goes on
-  // meanwhile, and the batch's end makes the last round durable. Without it, as for the window, a
-  // move between file systems is refused as rename(2) refuses it.
+  // its copy is durable, in rounds of many files (CrossDiskRound), each group's sources
+  // together; the rest of the batch goes on meanwhile, and the move is pending until the batch
+  // settles its round. A symbolic link is made anew at the target with the same text, as mv
+  // makes it. Without this, as for the window, a move between file systems is refused as
+  // rename(2) refuses it.
   void MoveAcrossFileSystems() { acrossFileSystems_ = true; }
   void TellNotices(Notice notice) { notice_ = std::move(notice); }
 
@@ -97,15 +104,17 @@ class PosixFileServices final : public FileServices {
   // Where a move or a copy finds its two names.
   void FindMove(const std::string& existing, const std::string& target, posix::PathAt& from,
                 posix::PathAt& to);
-  // A move between file systems: the copy, and the source's removal left to the round.
+  // A move between file systems: what the source is, told to the recorder, then its copy.
+  MoveOutcome MoveToOtherFileSystem(posix::PathAt from, posix::PathAt to,
+                                    const std::string& existing, const std::string& target);
+  // The copy of a regular file, and the source's removal left to the round.
   MoveOutcome MoveAcross(posix::PathAt from, posix::PathAt to, const std::string& existing,
                          const std::string& target);
-  // A move back of a file whose move across file systems is still in the round: its copy goes,
-  // and its source, which never left, stays. False when existing and target are no such move.
-  bool TakeBackMoveAcross(const std::string& existing, const std::string& target);
-  // Makes the round durable and removes its sources. A round that cannot be made durable raises
-  // an Exception where raise, and is told as a notice otherwise.
-  void FlushRound(bool raise);
+  // The copy made of a move across file systems (a symbolic link made anew where link): its
+  // source waits for the round. One that cannot be made for any file (a full disk) raises.
+  MoveOutcome WaitForRound(posix::CopyOutcome&& copy, bool link, posix::PathAt from,
+                           posix::PathAt to, const std::string& existing,
+                           const std::string& target);
 
   posix::LocalTimeCache localTime_;
   posix::DescriptorDateReader* dateReader_ = nullptr;
@@ -117,17 +126,10 @@ class PosixFileServices final : public FileServices {
   // The file last handed out, for the moves that follow; kept while files are opened ahead.
   std::string lastOpenedPath_;
   posix::FileId lastOpenedId_;
-  // The moves across file systems of the round not yet made durable, by their tags.
-  struct MoveInRound {
-    std::string Source;
-    std::string Target;
-    posix::FileId Copy;
-    bool TakenBack = false;
-  };
   bool acrossFileSystems_ = false;
   Notice notice_;
-  posix::SyncRound round_;
-  std::vector<MoveInRound> inRound_;
+  MoveAcrossRecorder* recorder_ = nullptr;
+  posix::CrossDiskRound round_;
   std::unique_ptr<posix::OpenAhead> ahead_;  // last: it ends before the rest goes
 };
 

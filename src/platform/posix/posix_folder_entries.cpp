@@ -10,8 +10,7 @@
 
 namespace velmora {
 
-void PosixFolderEntries::ReadFolder(const std::string& folder,
-                                    const std::vector<std::string>& extensions,
+void PosixFolderEntries::ReadFolder(const std::string& folder, const ExtensionList& extensions,
                                     std::vector<std::string>& names) {
   const std::string path = folder.empty() ? std::string(".") : folder;
   if (!posix::IsCPath(path)) {

@@ -11,7 +11,7 @@ namespace velmora {
 // gives it, so a listing costs no system call per name.
 class PosixFolderEntries final : public ListedFolderEntries {
  protected:
-  void ReadFolder(const std::string& folder, const std::vector<std::string>& extensions,
+  void ReadFolder(const std::string& folder, const ExtensionList& extensions,
                   std::vector<std::string>& names) override;
 };
 

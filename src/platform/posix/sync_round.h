@@ -25,6 +25,13 @@ namespace velmora::posix {
 // A round is due after Limits::Files copies or Limits::Bytes copied, whichever comes first: the
 // sync then waits for a bounded amount of dirty data, and a kill or a full disk finds at most
 // one round's sources not yet removed (each of them whole beside its whole copy).
+//
+// The sources of a group (EndGroup) leave together or not at all. Each is first renamed to a
+// hidden name in its own folder (LeavingNameFor), without replacing: that succeeds exactly when
+// its removal would (the same folder's write permission, sticky bit, immutable or append-only
+// file), and the file is then checked under the name no one else uses. Only once every source
+// of the group stands so are they removed; if one cannot, the others are renamed back first. A
+// kill in between leaves a source under its hidden name, whole, with its copy durable.
 class SyncRound {
  public:
   struct Limits {
@@ -32,10 +39,16 @@ class SyncRound {
     std::uint64_t Bytes = std::uint64_t{256} << 20;
   };
 
+  // The group of a source that no EndGroup took.
+  static constexpr std::size_t kNoGroup = static_cast<std::size_t>(-1);
+
   struct Removal {
     std::size_t Tag = 0;  // as given to AddMove
+    std::size_t Group = kNoGroup;
     bool Removed = false;
-    std::string WhyNot;  // why the source stays, in the system's words where they apply
+    // Why the source stays, in the system's words where they apply; empty for a source that
+    // could leave but stays with its group.
+    std::string WhyNot;
   };
 
   struct Result {
@@ -65,13 +78,18 @@ class SyncRound {
   // itself is the caller's to remove (a group that could not keep it).
   void Withdraw(std::size_t tag);
 
+  // The moves added since the last EndGroup are one group: their sources leave together. Moves
+  // no EndGroup took leave each on its own. False when there were none.
+  bool EndGroup();
+
   // The round has reached its limits: time to Flush.
   bool Due() const { return files_ >= limits_.Files || bytes_ >= limits_.Bytes; }
   bool Empty() const { return files_ == 0; }
 
   // Syncs every file system of the round's copies, then, only if all of them synced, removes
-  // the sources of its moves, each after a check that it is still the file that was copied. The
-  // round is then empty, whatever came of it. A round destroyed without a Flush removes nothing.
+  // the sources of its moves, each after a check that it is still the file that was copied, a
+  // group's together. The round is then empty, whatever came of it. A round destroyed without a
+  // Flush removes nothing.
   Result Flush();
 
  private:
@@ -89,6 +107,15 @@ class SyncRound {
     std::string Name;
     CopiedSource Copied;
     std::size_t Tag;
+    std::size_t Group = kNoGroup;
+  };
+  // A source of a group on its way out: renamed to Hidden, or, where it could not be (the file
+  // system knows no rename that never replaces, or the hidden name is taken), left under its
+  // name to be removed first.
+  struct Leaving {
+    const Source* Of;
+    std::string Hidden;
+    bool Renamed = false;
   };
 
   void Keep(UniqueDescriptor copy, std::uint64_t size);
@@ -96,6 +123,14 @@ class SyncRound {
   // cannot be held.
   bool HoldFolder(int descriptor, std::size_t& index, std::string& whyNot);
   void RemoveSource(const Source& source, Removal& removal) const;
+  // Removes the sources [first, last) of one group together, their removals at the same places
+  // of removals.
+  void RemoveGroup(std::size_t first, std::size_t last, Removal* removals) const;
+  // Renames the source to its hidden name and checks it there; false, with why, when it cannot
+  // leave (it is then under its own name again).
+  bool SetAside(Leaving& leaving, std::string& why) const;
+  // Gives a source set aside its own name back; false when the name was taken meanwhile.
+  bool PutBack(const Leaving& leaving) const;
 
   Limits limits_;
   std::vector<Device> devices_;
@@ -103,6 +138,11 @@ class SyncRound {
   std::vector<Source> sources_;
   std::size_t files_ = 0;
   std::uint64_t bytes_ = 0;
+  std::size_t groups_ = 0;  // ended so far, for the next group's number
 };
+
+// The hidden name a source of a group takes below its folder while it leaves: its folder part,
+// then "." + its last name + ".velmora-leaving" (HiddenNameBeside).
+std::string LeavingNameFor(const std::string& name);
 
 }  // namespace velmora::posix

@@ -4,8 +4,7 @@
 
 namespace velmora::win32 {
 
-void Win32FolderEntries::ReadFolder(const std::string& folder,
-                                    const std::vector<std::string>& extensions,
+void Win32FolderEntries::ReadFolder(const std::string& folder, const ExtensionList& extensions,
                                     std::vector<std::string>& names) {
   // A folder part ends in its delimiter, or is empty for the current folder.
   const std::string pattern = folder + "*";

@@ -10,7 +10,7 @@ namespace velmora::win32 {
 // The folders' names over FindFirstFileA and FindNextFileA.
 class Win32FolderEntries final : public ListedFolderEntries {
  protected:
-  void ReadFolder(const std::string& folder, const std::vector<std::string>& extensions,
+  void ReadFolder(const std::string& folder, const ExtensionList& extensions,
                   std::vector<std::string>& names) override;
 };
 

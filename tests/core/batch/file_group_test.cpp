@@ -19,7 +19,7 @@ class ListedNames final : public FolderEntries {
     std::sort(names_.begin(), names_.end());
   }
   void NamesBeginningWith(std::string_view folder, std::string_view prefix,
-                          const std::vector<std::string>& extensions,
+                          const ExtensionList& extensions,
                           std::vector<std::string>& names) override {
     EXPECT_EQ(folder, "/f/");
     const ListedFolderEntries::ExtensionFilter filter(extensions);
@@ -29,13 +29,13 @@ class ListedNames final : public FolderEntries {
       }
     }
   }
-  void ReadBeforeMovesInto(std::string_view, const std::vector<std::string>&) override {}
+  void ReadBeforeMovesInto(std::string_view, const ExtensionList&) override {}
 
  private:
   std::vector<std::string> names_;
 };
 
-const std::vector<std::string> kExtensions = {"jpg", "JPG", "HEIC", "MOV", "NEF", "cr2"};
+const ExtensionList kExtensions = {"jpg", "JPG", "HEIC", "MOV", "NEF", "cr2"};
 const std::vector<std::string> kSidecars = {"xmp", "XMP", "aae", "AAE", "thm", "THM"};
 
 struct CompanionCase {
@@ -46,6 +46,7 @@ struct CompanionCase {
   bool Pair;
   std::vector<std::string> Members;   // after the entry's
   std::vector<std::string> Sidecars;  // their suffixes, in byte order
+  bool Media = false;                 // the list is the media word, not kExtensions
 };
 
 const CompanionCase kCases[] = {
@@ -83,6 +84,30 @@ const CompanionCase kCases[] = {
      {},
      {}},
     {"an empty stem", {".xmp", "x.xmp"}, "", ".jpg", false, {}, {".xmp"}},
+    {"a Live Photo of the media word, its files in any case",
+     {"IMG_1.mov", "IMG_1.AAE", "IMG_1.Heic.xmp", "IMG_1.txt", "IMG_1.media"},
+     "IMG_1",
+     ".Heic",
+     true,
+     {".mov"},
+     {".AAE", ".Heic.xmp"},
+     true},
+    {"the media word's sidecars without pairs",
+     {"IMG_1.MP4", "IMG_1.xmp"},
+     "IMG_1",
+     ".jpeg",
+     false,
+     {},
+     {".xmp"},
+     true},
+    {"the media word pairs nothing else",
+     {"a.bmp", "a.gif", "a.JPG.txt"},
+     "a",
+     ".JPG",
+     true,
+     {},
+     {},
+     true},
 };
 
 TEST(FindCompanions, Cases) {
@@ -93,7 +118,9 @@ TEST(FindCompanions, Cases) {
     ListedNames entries(names);
     FileGroup group{"/f/", c.Stem, {c.Extension}, {}};
 
-    FindCompanions(group, CompanionRules(kExtensions, kSidecars, c.Pair), entries, {});
+    const ExtensionList media = ExtensionList::Media();
+    FindCompanions(group, CompanionRules(c.Media ? media : kExtensions, kSidecars, c.Pair), entries,
+                   {});
 
     std::vector<std::string> members = {c.Extension};
     members.insert(members.end(), c.Members.begin(), c.Members.end());
@@ -120,26 +147,31 @@ TEST(FindCompanions, TakenFilesAndAnEmptyListGoWithNobody) {
 
 TEST(ListedFolderEntries, AListingKeepsTheNamesWithOneOfTheExtensions) {
   // The filter's look at the last byte turns away no name that HasOneOf keeps.
-  const std::vector<std::string> extensions = {"xmp", "AAE", "", "pp3", "\xC3\xA9"};
+  const ExtensionList items({"xmp", "AAE", "", "pp3", "\xC3\xA9"});
+  const ExtensionList media({"xmp"}, true);
   const struct {
     const char* Name;
-    bool Kept;
+    bool ByItems;
+    bool ByMedia;  // xmp and the media word's extensions, in any case
   } cases[] = {
-      {"a.xmp", true},   {"a.jpg.xmp", true}, {".xmp", true},       {"a.AAE", true},
-      {"a.aae", false},  {"a.", true},        {"a.pp3", true},      {"a.3", false},
-      {"a.xmpp", false}, {"a.ximp", false},   {"a.xmp.jpg", false}, {"xmp", false},
-      {"a", false},      {"", false},         {"a.\xC3\xA9", true}, {"a.\xA9", false},
+      {"a.xmp", true, true},    {"a.jpg.xmp", true, true},   {".xmp", true, true},
+      {"a.AAE", true, false},   {"a.aae", false, false},     {"a.", true, false},
+      {"a.pp3", true, false},   {"a.3", false, false},       {"a.xmpp", false, false},
+      {"a.ximp", false, false}, {"a.xmp.txt", false, false}, {"xmp", false, false},
+      {"a", false, false},      {"", false, false},          {"a.\xC3\xA9", true, false},
+      {"a.\xA9", false, false}, {"a.jpg", false, true},      {"a.JpG", false, true},
+      {"a.m2ts", false, true},  {"a.M2TS", false, true},     {"a.webM", false, true},
+      {"a.XMP", false, false},  {"a.jpgg", false, false},
   };
-  const ListedFolderEntries::ExtensionFilter filter(extensions);
+  const ListedFolderEntries::ExtensionFilter byItems(items);
+  const ListedFolderEntries::ExtensionFilter byMedia(media);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    EXPECT_EQ(filter.Passes(c.Name), c.Kept);
-    EXPECT_EQ(ListedFolderEntries::HasOneOf(c.Name, extensions), c.Kept);
+    EXPECT_EQ(byItems.Passes(c.Name), c.ByItems);
+    EXPECT_EQ(ListedFolderEntries::HasOneOf(c.Name, items), c.ByItems);
+    EXPECT_EQ(byMedia.Passes(c.Name), c.ByMedia);
+    EXPECT_EQ(ListedFolderEntries::HasOneOf(c.Name, media), c.ByMedia);
   }
-  // Without an empty extension, a name that ends in its dot has none.
-  const std::vector<std::string> xmp = {"xmp"};
-  EXPECT_FALSE(ListedFolderEntries::ExtensionFilter(xmp).Passes("a."));
-  EXPECT_TRUE(ListedFolderEntries::ExtensionFilter(xmp).Passes("a.xmp"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -237,16 +238,102 @@ TEST(ReadJournal, PruningKeepsTheNewestRunsThatFit) {
   EXPECT_EQ(keptIds(EncodeNewestRuns(runs, 1)), (std::vector<std::string>{ids[4]}));
 }
 
+// A line as the journal would write it, from its body: the checksum it lacks, then the newline.
+std::string Sealed(const std::string& body) {
+  char crc[16];
+  std::snprintf(crc, sizeof crc, " %08x\n", LineChecksum(body));
+  return body + crc;
+}
+
+TEST(ReadJournal, AFieldNoValueHoldsIsABadLineAndNoError) {
+  // Nineteen nines pass as digits; no stamp holds them. The line is passed over as damage, and
+  // pruning reads it the same way.
+  const std::string text =
+      EncodeRunStart(Header(kA)) + Moved(kA, "/1", "/2") +
+      Sealed("K " + std::string(kA) + " /3 /4 12 9999999999999999999.000000000") +
+      Sealed("B " + std::string(kA) + " /5 /6 99999999999999999999 1.000000000") +
+      Moved(kA, "/7", "/8");
+  JournalFaults faults;
+
+  const std::vector<JournalRun> runs = ReadJournal(text, &faults);
+
+  ASSERT_EQ(runs.size(), 1U);
+  EXPECT_EQ(MovesOf(runs[0]), (std::vector<std::string>{"/1>/2", "/7>/8"}));
+  EXPECT_EQ(faults.Rejected, 2U);
+  EXPECT_EQ(ReadJournal(EncodeNewestRuns(runs, 1 << 20)).at(0).Moves.size(), 2U);
+}
+
+TEST(ReadJournal, WhatTheRunTookBackIsSettled) {
+  const FileIdentity copy{5, 1704445387, 0};
+  std::string across = EncodeMoveAcross(kA, "/a", "/b", copy);
+  across.front() = kAcrossMadeLetter;
+  std::string copied = EncodeCopy(kA, "/e", "/f", copy);
+  copied.front() = kCopiedLetter;
+  const std::string text = EncodeRunStart(Header(kA)) + across + EncodeCopyGone(kA, "/b") +
+                           Moved(kA, "/c", "/d") + EncodeCopyGone(kA, "/d") + copied +
+                           EncodeCopyGone(kA, "/f") +
+                           EncodeMoveAcross(kA, "/g", "/h", copy);  // the run ended here
+
+  const std::vector<JournalRun> runs = ReadJournal(text);
+
+  ASSERT_EQ(runs.size(), 1U);
+  const std::vector<JournalMove>& moves = runs[0].Moves;
+  ASSERT_EQ(moves.size(), 7U);
+  EXPECT_TRUE(moves[0].Across && moves[0].Confirmed && moves[0].Settled);
+  EXPECT_EQ(moves[0].Identity, copy);
+  EXPECT_TRUE(moves[2].Settled);  // a move on one file system, taken back
+  EXPECT_TRUE(moves[4].Settled);  // a copy removed again
+  EXPECT_TRUE(moves[6].Across);
+  EXPECT_FALSE(moves[6].Confirmed || moves[6].Settled);  // the undo looks at it
+  EXPECT_EQ(LastRunToUndo(runs), &runs[0]);
+  EXPECT_EQ(LastRunToUndo(ReadJournal(text.substr(0, text.rfind("A ")))), nullptr);
+}
+
+TEST(ReadJournal, AGroupAnEarlierVersionMovedBackIsNoMoveToUndo) {
+  // A group of /1 and /3 whose third file was refused: moved back as moves of their own, the
+  // newest first, which an undo would have made again the other way.
+  const auto group = [](const std::string& id) {
+    return Moved(id, "/1", "/2") + Moved(id, "/3", "/4") + Moved(id, "/4", "/3");
+  };
+  const std::string text =
+      EncodeRunStart(Header(kA)) + group(kA) + Moved(kA, "/2", "/1") + Moved(kA, "/5", "/6");
+  // A kill came as the group moved /2 back.
+  const std::string killed = EncodeRunStart(Header(kB)) + group(kB) + EncodeMove(kB, "/2", "/1");
+
+  std::vector<JournalRun> runs = ReadJournal(text);
+  ASSERT_EQ(runs.size(), 1U);
+  std::vector<bool> settled;
+  for (const JournalMove& move : runs[0].Moves) {
+    settled.push_back(move.Settled);
+  }
+  EXPECT_EQ(settled, (std::vector<bool>{true, true, true, true, false}));
+
+  runs = ReadJournal(killed);
+  ASSERT_EQ(runs.size(), 1U);
+  settled.clear();
+  for (const JournalMove& move : runs[0].Moves) {
+    settled.push_back(move.Settled);
+  }
+  // Where /1 is now, the undo finds out: it never moves /2 back to /1 the other way.
+  EXPECT_EQ(settled, (std::vector<bool>{false, true, true, true}));
+}
+
 TEST(ReadJournal, ARunWrittenAgainReadsTheSame) {
   JournalRun run{Header(kA, kUndoMovesRun),
                  {{"/a b", "/c\nd", true}, {"/e", "/f", false}, {"/g", "/h", false, true}},
                  {kB},
                  false};
+  JournalMove across{"/i", "/j", true};
+  across.Across = true;
+  across.Identity = FileIdentity{7, -2, 999999999};
+  run.Moves.push_back(across);
   const std::vector<JournalRun> read = ReadJournal(EncodeRun(run));
   ASSERT_EQ(read.size(), 1U);
   EXPECT_EQ(MovesOf(read[0]), MovesOf(run));
   EXPECT_FALSE(read[0].Moves[1].Gone);
   EXPECT_TRUE(read[0].Moves[2].Gone);
+  EXPECT_TRUE(read[0].Moves[3].Across);
+  EXPECT_EQ(read[0].Moves[3].Identity, across.Identity);
   EXPECT_EQ(read[0].Undid, run.Undid);
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <limits>
+#include <optional>
 #include <string>
 
 namespace velmora {
@@ -81,6 +84,61 @@ TEST(JournalRecord, ParsesWhatItWritesAndAMoveConfirmedInPlace) {
   ASSERT_TRUE(gone);
   EXPECT_EQ(gone->Letter, kGoneLetter);
   EXPECT_EQ(gone->Fields, intended->Fields);
+}
+
+TEST(JournalRecord, AMoveToAnotherFileSystemNamesTheIdentityOfItsCopy) {
+  const FileIdentity identity{12, 1704445387, 5};
+  std::string move = EncodeMoveAcross("0123456789abcdef", "/p/a.jpg", "/q/b b.jpg", identity);
+  EXPECT_EQ(move.substr(0, move.size() - 10),
+            "A 0123456789abcdef /p/a.jpg /q/b\\x20b.jpg 12 1704445387.000000005");
+  move.pop_back();
+  const std::string body = move.substr(0, move.size() - 9);
+  char crc[9];
+  std::snprintf(crc, sizeof crc, "%08x", LineChecksum(body));
+  EXPECT_EQ(move.substr(move.size() - 8), crc);
+
+  move.front() = kAcrossMadeLetter;  // the copy stands: confirmed in place, checked as A
+  const auto made = ParseRecord(move);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->Letter, kAcrossMadeLetter);
+  ASSERT_EQ(made->Fields.size(), 5U);
+  EXPECT_EQ(ParseIdentity(made->Fields[3], made->Fields[4]), identity);
+  EXPECT_EQ(LineChecksum("B" + body.substr(1)), LineChecksum(body));
+}
+
+TEST(JournalRecord, AnIdentityIsReadOnlyWithinItsRange) {
+  struct Case {
+    const char* Size;
+    const char* Written;
+    std::optional<FileIdentity> Identity;
+  };
+  const Case cases[] = {
+      {"12", "1704445387.000000005", FileIdentity{12, 1704445387, 5}},
+      {"0", "-1.500000000", FileIdentity{0, -1, 500000000}},
+      {"18446744073709551615", "9223372036854775807.999999999",
+       FileIdentity{18446744073709551615U, 9223372036854775807, 999999999}},
+      {"1", "-9223372036854775808.000000000",
+       FileIdentity{1, std::numeric_limits<std::int64_t>::min(), 0}},
+      // Digits that the first test passes and no value holds.
+      {"1", "9999999999999999999.000000000", std::nullopt},
+      {"99999999999999999999", "1.000000000", std::nullopt},
+      {"1", "9223372036854775808.000000000", std::nullopt},
+      {"1", "-9223372036854775809.000000000", std::nullopt},
+      // No shape the journal writes.
+      {"1", "+1.000000000", std::nullopt},
+      {"+1", "1.000000000", std::nullopt},
+      {"1", "1.00000000", std::nullopt},
+      {"1", "1.0000000000", std::nullopt},
+      {"1", "1", std::nullopt},
+      {"1", ".000000000", std::nullopt},
+      {"1", "-.000000000", std::nullopt},
+      {"", "1.000000000", std::nullopt},
+      {"1", " 1.000000000", std::nullopt},
+      {"0x1", "1.000000000", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseIdentity(c.Size, c.Written), c.Identity) << c.Size << " " << c.Written;
+  }
 }
 
 TEST(JournalRecord, RefusesTornDamagedAndStrangeLines) {

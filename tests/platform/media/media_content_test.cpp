@@ -16,7 +16,7 @@ std::string Ftyp(const char* brand) {
          brand + std::string("\0\0\0\0", 4);
 }
 
-TEST(MediaContent, TellsVideosFromPicturesByTheirFirstBytes) {
+TEST(MediaContent, TellsVideosFromPicturesAndHeifByTheirFirstBytes) {
   struct Case {
     std::string Head;
     MediaContent Content;
@@ -28,11 +28,11 @@ TEST(MediaContent, TellsVideosFromPicturesByTheirFirstBytes) {
       {Ftyp("M4V "), MediaContent::Video},
       {Ftyp("3gp5"), MediaContent::Video},
       {Ftyp("XAVC"), MediaContent::Video},
-      {Ftyp("heic"), MediaContent::Picture},
-      {Ftyp("heix"), MediaContent::Picture},
-      {Ftyp("mif1"), MediaContent::Picture},
-      {Ftyp("msf1"), MediaContent::Picture},
-      {Ftyp("avif"), MediaContent::Picture},
+      {Ftyp("heic"), MediaContent::Heif},
+      {Ftyp("heix"), MediaContent::Heif},
+      {Ftyp("mif1"), MediaContent::Heif},
+      {Ftyp("msf1"), MediaContent::Heif},
+      {Ftyp("avif"), MediaContent::Heif},
       {Ftyp("crx "), MediaContent::Picture},
       {Ftyp("he"), MediaContent::Video},  // cut in its brand: the video reader says it is cut
       {std::string("\0\0\0\x08"

@@ -14,6 +14,7 @@
 #include "platform/exiv2/photo_files.h"
 #include "platform/ffmpeg/libav_library.h"
 #include "platform/ffmpeg/video_files.h"
+#include "platform/heif/libheif_library.h"
 #include "platform/posix/stamp_fields_list.h"
 #include "platform/posix/test_files.h"
 
@@ -32,13 +33,24 @@ using testing::WriteFile;
 
 constexpr char kDate[] = "Exif.Photo.DateTimeOriginal";
 
-bool LibavformatLoaded() {
-  void* handle = ::dlopen(ffmpeg::detail::LibavformatSoname(), RTLD_NOW | RTLD_NOLOAD);
+bool Loaded(const char* soname) {
+  void* handle = ::dlopen(soname, RTLD_NOW | RTLD_NOLOAD);
   if (handle != nullptr) {
     ::dlclose(handle);  // only the reference RTLD_NOLOAD took
   }
   return handle != nullptr;
 }
+
+bool LibavformatLoaded() {
+  return Loaded(ffmpeg::detail::LibavformatSoname());
+}
+
+bool LibheifLoaded() {
+  return Loaded(heif::detail::LibheifSoname());
+}
+
+// The HEIF files heif-enc made (tests/platform/heif/files).
+const std::string kHeifFiles = VELMORA_HEIF_FILES;
 
 class MediaDateServiceTest : public ::testing::Test {
  protected:
@@ -118,9 +130,39 @@ TEST_F(MediaDateServiceTest, AFileNeitherReaderTakesHasItsReason) {
   EXPECT_EQ(whyNot, "Invalid argument");
 }
 
-TEST_F(MediaDateServiceTest, PhotosAloneNeverLoadLibavformat) {
-  if (LibavformatLoaded()) {
-    GTEST_SKIP() << "an earlier test of this process loaded libavformat";
+TEST_F(MediaDateServiceTest, LibheifDatesTheHeifFilesExiv2FindsNoDateIn) {
+  // exiv2 0.27 finds none in a small HEIC of heif-enc's, nor in a phone's whose colour profile
+  // says it is longer than its box; libheif is loaded for them.
+  struct Case {
+    const char* Name;
+    std::vector<std::int64_t> Expected;
+  };
+  const Case cases[] = {
+      {"small.heic", {2025, 5, 9, 11, 38, 44, 823}},
+      {"damaged-icc.heic", {2025, 5, 9, 11, 38, 44, 823}},
+      {"xmp.heic", {2021, 7, 1, 12, 0, 0, 700}},
+      {"small.avif", {2025, 5, 9, 11, 38, 44, 823}},
+  };
+  for (const Case& c : cases) {
+    std::string whyNot;
+    const std::optional<LocalStampFields> taken = media.TakenAt(kHeifFiles + "/" + c.Name, whyNot);
+    ASSERT_TRUE(taken) << c.Name << ": " << whyNot;
+    EXPECT_EQ(AsList(*taken), c.Expected) << c.Name;
+  }
+  EXPECT_TRUE(LibheifLoaded());
+
+  // What libheif refuses too keeps exiv2's reason.
+  std::string noise = ReadFile(kHeifFiles + "/small.heic").substr(0, 32);
+  noise += std::string(512, '\x5A');
+  WriteFile(folder / "noise.heic", noise);
+  std::string whyNot;
+  EXPECT_FALSE(media.TakenAt(folder / "noise.heic", whyNot));
+  EXPECT_EQ(whyNot.rfind("its metadata cannot be read: ", 0), 0U) << whyNot;
+}
+
+TEST_F(MediaDateServiceTest, PhotosAloneNeverLoadLibavformatNorDatedHeifLibheif) {
+  if (LibavformatLoaded() || LibheifLoaded()) {
+    GTEST_SKIP() << "an earlier test of this process loaded libavformat or libheif";
   }
   MakeJpeg(folder / "a.jpg", {{kDate, "2024:01:05 09:03:07"}});
   testing::MakeHeif(folder / "b.heic", {{kDate, "2024:01:06 10:00:00"}});
@@ -130,6 +172,7 @@ TEST_F(MediaDateServiceTest, PhotosAloneNeverLoadLibavformat) {
     media.TakenAt(folder / name, whyNot);
   }
   EXPECT_FALSE(LibavformatLoaded());
+  EXPECT_FALSE(LibheifLoaded());
   // The first video loads it.
   WriteFile(folder / "d.mp4", std::string("\0\0\0\x18"
                                           "ftypisom\0\0\x02\0isomiso2",

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,6 +149,61 @@ TEST_F(MappedJournal, ALargeJournalIsPrunedOnlyWhenNoOtherRunWrites) {
   EXPECT_EQ(runs.back().Header.Id, ids.back());
   EXPECT_EQ(runs[runs.size() - 2].Header.Id, ids[ids.size() - 2]);
   EXPECT_EQ(runs.back().Moves.size(), 200U);
+}
+
+TEST_F(MappedJournal, AJournalWithAFieldNoValueHoldsIsPrunedAllTheSame) {
+  // An earlier run's copy whose stamp has 19 digits, its checksum right, then enough runs to
+  // reach the limit: the prune reads it as a bad line, as --undo does, and goes on.
+  std::string text =
+      EncodeRunStart(RunHeader{"0123456789abcdef", kRenameRun, "2024-01-05T09:03:07Z", "1", "/"});
+  const std::string body = "K 0123456789abcdef /a /b 1 9999999999999999999.000000000";
+  char crc[16];
+  std::snprintf(crc, sizeof crc, " %08x\n", LineChecksum(body));
+  text += body + crc;
+  testing::WriteFile(path, text);
+  std::string last;
+  for (int run = 0; run < 10; ++run) {
+    MappedJournalFile file(path, kSmall);
+    RunHeader header;
+    auto region = StartRun(file, header);
+    AppendMoves(*region, header, 0, 200);
+    last = header.Id;
+  }
+  const std::vector<JournalRun> runs = ReadJournal(ReadFile(path));
+  ASSERT_FALSE(runs.empty());
+  EXPECT_LT(runs.size(), 10U);  // pruned on the way
+  EXPECT_EQ(runs.back().Header.Id, last);
+  EXPECT_NE(runs.front().Header.Id, "0123456789abcdef");
+}
+
+TEST_F(MappedJournal, ARegionDroppedWholeLeavesNoTrace) {
+  MappedJournalFile file(path, kSmall);
+  RunHeader kept;
+  auto keptRegion = StartRun(file, kept);
+  AppendMoves(*keptRegion, kept, 0, 3);
+  keptRegion.reset();
+  const std::string before = ReadFile(path);
+  // Dropped while its chunk is the last of the file: the file is as it was.
+  {
+    RunHeader header;
+    auto region = StartRun(file, header);
+    region->DropAll();
+  }
+  EXPECT_EQ(ReadFile(path), before);
+  // Dropped with another run's chunk after it: padding in its place.
+  MappedJournalFile other(path, kSmall);
+  RunHeader dropped;
+  RunHeader after;
+  auto droppedRegion = StartRun(file, dropped);
+  auto afterRegion = StartRun(other, after);
+  AppendMoves(*afterRegion, after, 0, 1);
+  droppedRegion->DropAll();
+  droppedRegion.reset();
+  afterRegion.reset();
+  const std::vector<JournalRun> runs = ReadJournal(ReadFile(path));
+  ASSERT_EQ(runs.size(), 2U);
+  EXPECT_EQ(runs[0].Header.Id, kept.Id);
+  EXPECT_EQ(runs[1].Header.Id, after.Id);
 }
 
 TEST_F(MappedJournal, ARoomAskedForComesInTheFirstChunk) {

@@ -146,6 +146,38 @@ TEST_F(Round, SourceThatChangedSinceItsCopyStays) {
   }
 }
 
+TEST_F(Round, AGroupsSourcesLeaveTogetherOrStayTogether) {
+  SyncRound round;
+  for (const char* name : {"a", "b", "c", "d"}) {
+    WriteFile(Memory() / name, name);
+  }
+  // A killed run's source aside under b's hidden name: b is removed under its own name.
+  WriteFile(Memory() / posix::LeavingNameFor("b"), "a killed run's");
+  CopyInto(round, "a", 0);
+  CopyInto(round, "b", 1);
+  ASSERT_TRUE(round.EndGroup());
+  CopyInto(round, "c", 2);
+  CopyInto(round, "d", 3);
+  ASSERT_TRUE(round.EndGroup());
+  EXPECT_FALSE(round.EndGroup());
+  ASSERT_EQ(::unlink((Memory() / "d").c_str()), 0);
+
+  const SyncRound::Result result = round.Flush();
+
+  ASSERT_TRUE(result.Durable) << result.WhyNot;
+  ASSERT_EQ(result.Removals.size(), 4U);
+  EXPECT_TRUE(result.Removals[0].Removed && result.Removals[1].Removed);
+  EXPECT_EQ(result.Removals[0].Group, result.Removals[1].Group);
+  EXPECT_NE(result.Removals[1].Group, result.Removals[2].Group);
+  EXPECT_FALSE(result.Removals[2].Removed || result.Removals[3].Removed);
+  EXPECT_EQ(result.Removals[2].WhyNot, "");
+  EXPECT_EQ(result.Removals[3].WhyNot, "No such file or directory");
+  // c is back under its name; nothing of this round stands aside.
+  EXPECT_EQ(testing::NamesIn(Memory().Path()),
+            (std::vector<std::string>{".b.velmora-leaving", "c"}));
+  EXPECT_EQ(ContentOf(Memory() / "c"), "c");
+}
+
 TEST_F(Round, RefusedCopyLeavesItsSource) {
   SyncRound round;
   WriteFile(Memory() / "photo", "photo");

@@ -67,6 +67,20 @@ inline void WriteFile(const std::string& path, const std::string& content) {
   }
 }
 
+// Writes the file path until its file system refuses more: a disk run full for real. False when
+// the file cannot be made.
+inline bool FillFileSystem(const std::string& path) {
+  const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (out < 0) {
+    return false;
+  }
+  const std::string block(4096, 'x');
+  while (::write(out, block.data(), block.size()) > 0) {
+  }
+  ::close(out);
+  return true;
+}
+
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -109,6 +111,36 @@ inline bool SameDevice(const std::string& a, const std::string& b) {
   const struct statx second = StatxOf(b);
   return first.stx_dev_major == second.stx_dev_major && first.stx_dev_minor == second.stx_dev_minor;
 }
+
+// A file made immutable (chattr +i) for as long as this lives, where the file system and the
+// process allow it (ext4, as root); a file that cannot leave its folder by any name.
+class ImmutableFile {
+ public:
+  explicit ImmutableFile(std::string path) : path_(std::move(path)) { made_ = SetFlag(true); }
+  ~ImmutableFile() {
+    if (made_) {
+      SetFlag(false);
+    }
+  }
+  ImmutableFile(const ImmutableFile&) = delete;
+  ImmutableFile& operator=(const ImmutableFile&) = delete;
+
+  bool Made() const { return made_; }
+
+ private:
+  bool SetFlag(bool on) const {
+    const posix::UniqueDescriptor file(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    int flags = 0;
+    if (file.Get() < 0 || ::ioctl(file.Get(), FS_IOC_GETFLAGS, &flags) != 0) {
+      return false;
+    }
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    return ::ioctl(file.Get(), FS_IOC_SETFLAGS, &flags) == 0;
+  }
+
+  std::string path_;
+  bool made_ = false;
+};
 
 // A folder opened for the *at calls, as the batch holds one.
 class FolderAt {
