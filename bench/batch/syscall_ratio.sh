@@ -10,8 +10,9 @@
 #
 # VELMORA_RENAME names the command to measure (default: build/bench/src/cli/velmora-rename,
 # built with the bench preset when missing). VELMORA_RENAME_BEFORE names a second one, an
-# earlier build say, timed in the same rounds as the first and the loop, the three in turn, and
-# compared with both. VELMORA_RENAME_ARGS adds options to every run of either ("--no-journal").
+# earlier build say, timed in the same rounds as the first and the loop, all in turn, and
+# compared with both; several, separated by colons (before1, before2, ...), are each timed and
+# compared so. VELMORA_RENAME_ARGS adds options to every run of either ("--no-journal").
 # VELMORA_RATIO_CASES keeps only the cases whose names match that extended regular expression
 # ("tmpfs, 40000"), and leaves out the journal's pruning and the peak memory: a sitting for the
 # ratios alone. Standard output of the command goes to a file on the file system of the case.
@@ -24,13 +25,16 @@ rounds=${1:-5}
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 command=${VELMORA_RENAME:-$source_dir/build/bench/src/cli/velmora-rename}
-before=${VELMORA_RENAME_BEFORE:-}
+befores=()
+[ -z "${VELMORA_RENAME_BEFORE:-}" ] || IFS=':' read -r -a befores <<< "$VELMORA_RENAME_BEFORE"
 read -r -a extra_args <<< "${VELMORA_RENAME_ARGS:-}"
 only=${VELMORA_RATIO_CASES:-}
-if [ -n "$before" ] && [ ! -x "$before" ]; then
-  echo "syscall_ratio: VELMORA_RENAME_BEFORE names no program: $before" >&2
-  exit 1
-fi
+for before in "${befores[@]}"; do
+  if [ ! -x "$before" ]; then
+    echo "syscall_ratio: VELMORA_RENAME_BEFORE names no program: $before" >&2
+    exit 1
+  fi
+done
 
 for tool in cc /usr/bin/time awk; do
   if ! command -v "$tool" > /dev/null; then
@@ -79,11 +83,19 @@ if [ -n "$only" ]; then
   fi
 fi
 kinds=(loop command)
-[ -z "$before" ] || kinds+=(before)
-declare -A label=([loop]=loop [command]=command [before]=before)
+declare -A label=([loop]=loop [command]=command) program=([command]=$command)
+earlier=()
+for ((i = 0; i < ${#befores[@]}; ++i)); do
+  kind=before
+  [ ${#befores[@]} -eq 1 ] || kind=before$((i + 1))
+  earlier+=("$kind")
+  label[$kind]=$kind
+  program[$kind]=${befores[i]}
+done
+kinds+=("${earlier[@]}")
 
 TIMEFORMAT='%3R %3U %3S'
-# run KIND BASE FOLDER FILES -> "wall cpu" in seconds; KIND is loop, command or before
+# run KIND BASE FOLDER FILES -> "wall cpu user" in seconds; KIND is loop, command or one before
 run() {
   local kind=$1 base=$2 folder=$3 files=$4
   rm -rf "$base/run"
@@ -100,15 +112,13 @@ run() {
     rm -f "$journal"
     [ -z "${journal_before:-}" ] || { mkdir -p "$(dirname "$journal")" && cp "$journal_before" "$journal"; }
     sync
-    local program=$command
-    [ "$kind" = command ] || program=$before
-    times=$({ time "$program" "${extra_args[@]}" --files-from "$base/run.list" > "$base/run.out" \
+    times=$({ time "${program[$kind]}" "${extra_args[@]}" --files-from "$base/run.list" > "$base/run.out" \
       2> "$base/run.err"; } 2>&1)
     tail -n 1 "$base/run.out" | grep -q "^$files renamed, 0 kept" ||
       { echo "the command did not rename every file" >&2; cat "$base/run.err" >&2; exit 1; }
   fi
   rm -rf "$base/run" "$base/run.list" "$base/run.out" "$base/run.err"
-  echo "$times" | awk '{ print $1, $2 + $3 }'
+  echo "$times" | awk '{ print $1, $2 + $3, $2 }'
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -116,8 +126,9 @@ least() { sort -g | head -n 1; }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores" \
   "($(taskset -pc $$ 2> /dev/null | sed 's/.*: //' || echo all) for this sitting); $rounds rounds"
-echo "command: $command${before:+; before: $before}${extra_args[*]:+; options: ${extra_args[*]}}"
-declare -A wall cpu
+echo "command: $command${extra_args[*]:+; options: ${extra_args[*]}}"
+for kind in "${earlier[@]}"; do echo "$kind: ${program[$kind]}"; done
+declare -A wall cpu user
 for ((round = 1; round <= rounds; ++round)); do
   for entry in "${cases[@]}"; do
     IFS='|' read -r name base folder files <<< "$entry"
@@ -126,9 +137,10 @@ for ((round = 1; round <= rounds; ++round)); do
     order=("${kinds[@]}")
     ((round % 2)) || order=($(printf '%s\n' "${kinds[@]}" | tac))
     for kind in "${order[@]}"; do
-      read -r w c < <(run "$kind" "$base" "$folder" "$files")
+      read -r w c u < <(run "$kind" "$base" "$folder" "$files")
       wall["$name|$kind"]+="$w "
       cpu["$name|$kind"]+="$c "
+      user["$name|$kind"]+="$u "
     done
   done
 done
@@ -141,7 +153,7 @@ echo
 table() {
   local a=$1 b=$2
   echo "${label[$b]} against ${label[$a]} (ratios: ${label[$b]} / ${label[$a]})"
-  printf '%-32s %11s %11s %7s   %11s %11s %7s   %7s\n' "case (medians, us a file)" \
+  printf '%-32s %12s %12s %7s   %12s %12s %7s   %7s\n' "case (medians, us a file)" \
     "${label[$a]} wall" "${label[$b]} wall" "ratio" "${label[$a]} cpu" "${label[$b]} cpu" "ratio" \
     "least"
   for entry in "${cases[@]}"; do
@@ -154,17 +166,32 @@ table() {
     bl=$(tr ' ' '\n' <<< "${wall["$name|$b"]}" | grep . | least)
     awk -v n="$name" -v f="$files" -v aw="$aw" -v bw="$bw" -v ac="$ac" -v bc="$bc" -v al="$al" \
       -v bl="$bl" 'BEGIN {
-      printf "%-32s %11.2f %11.2f %7.3f   %11.2f %11.2f %7.3f   %7.3f\n", n, aw * 1e6 / f,
+      printf "%-32s %12.2f %12.2f %7.3f   %12.2f %12.2f %7.3f   %7.3f\n", n, aw * 1e6 / f,
         bw * 1e6 / f, bw / aw, ac * 1e6 / f, bc * 1e6 / f, bc / ac, bl / al }'
   done
 }
 table loop command
-if [ -n "$before" ]; then
+for kind in "${earlier[@]}"; do
   echo
-  table loop before
+  table loop "$kind"
+done
+for kind in "${earlier[@]}"; do
   echo
-  table before command
-fi
+  table "$kind" command
+done
+# The user time alone, where the command's own work shows without the kernel's.
+echo
+printf '%-32s' "user time a run (medians, s)"
+printf ' %10s' "${kinds[@]}"
+echo
+for entry in "${cases[@]}"; do
+  IFS='|' read -r name _ _ _ <<< "$entry"
+  printf '%-32s' "$name"
+  for kind in "${kinds[@]}"; do
+    printf ' %10.3f' "$(tr ' ' '\n' <<< "${user["$name|$kind"]}" | grep . | median)"
+  done
+  echo
+done
 [ -z "$only" ] || exit 0
 
 # A run that finds the journal due for pruning (past 64 MiB: a user's after about seven runs of
