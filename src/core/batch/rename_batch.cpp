@@ -269,6 +269,9 @@ void BatchRun::CloseMembers() {
 
 bool BatchRun::ReadMemberStamps() {
   const std::size_t members = group_.Members.size();
+  if (members == 1) {
+    return true;  // the entry's own, read already
+  }
   stamps_.resize(members);
   reasons_.resize(members);
   for (std::size_t member = 1; member < members; ++member) {
@@ -293,11 +296,13 @@ std::optional<DateSerial> BatchRun::GroupDate() {
   }
   // Pictures before videos: a Live Photo's picture holds the shutter's second, its video starts
   // earlier. Then byte order of the names, which share their stem.
-  std::sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) {
-    const bool videoA = IsVideoExtension(group_.Members[a]);
-    const bool videoB = IsVideoExtension(group_.Members[b]);
-    return videoA != videoB ? videoB : group_.Members[a] < group_.Members[b];
-  });
+  if (order_.size() > 1) {
+    std::sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) {
+      const bool videoA = IsVideoExtension(group_.Members[a]);
+      const bool videoB = IsVideoExtension(group_.Members[b]);
+      return videoA != videoB ? videoB : group_.Members[a] < group_.Members[b];
+    });
+  }
   for (const std::size_t member : order_) {
     if (std::optional<DateSerial> date = MemberDate(member)) {
       datedBy_ = member;
