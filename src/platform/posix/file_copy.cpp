@@ -449,8 +449,10 @@ CopyOutcome CopyLinkNoReplace(PathAt source, PathAt target) {
   if (::symlinkat(text.c_str(), target.Folder, target.Name) != 0) {
     return TargetFailed(errno);
   }
-  // A link has no mode of its own; its owner and stamps are kept where they can be.
-  ::fchownat(target.Folder, target.Name, link.stx_uid, link.stx_gid, AT_SYMLINK_NOFOLLOW);
+  // A link has no mode of its own; its owner and stamps are kept where they can be: a user who
+  // may not give a link away keeps it as their own, as the copy of a file does.
+  [[maybe_unused]] const int owned =
+      ::fchownat(target.Folder, target.Name, link.stx_uid, link.stx_gid, AT_SYMLINK_NOFOLLOW);
   const struct timespec stamps[2] = {
       {static_cast<time_t>(link.stx_atime.tv_sec), static_cast<long>(link.stx_atime.tv_nsec)},
       {static_cast<time_t>(link.stx_mtime.tv_sec), static_cast<long>(link.stx_mtime.tv_nsec)}};
