@@ -286,7 +286,7 @@ constexpr OptionRow kRows[] = {
                 "cannot be undone, and once every file of the run is back a second --undo takes "
                 "the run before",
         .Mode = CommandMode::Undo,
-        .OnlyWith = "--dry-run --journal --notify",
+        .OnlyWith = "--dry-run --journal --notify --progress --no-progress",
         .NotOnWindows = kNoJournal,
     },
     {
@@ -324,6 +324,29 @@ constexpr OptionRow kRows[] = {
                 "session keeps in its log",
         .NotOnWindows = "it shows no desktop notifications",
         .Store = SetFlag<&CommandOptions::Notify>,
+    },
+    {
+        .Name = "--progress",
+        .Help = "show the progress of a run (or an undo) that lasts more than a second on "
+                "standard error even where that is no terminal, a line each second without "
+                "control characters; on a terminal it shows by default, one line redrawn in place "
+                "below the renamed files: the files done of all, the bytes copied of all to copy, "
+                "the rate and the time left, and at the end how long the run took",
+        .Excludes = "--no-progress",
+        .Store =
+            [](CommandOptions& options, const std::string&) {
+              options.Progress = ProgressChoice::Always;
+              return std::string();
+            },
+    },
+    {
+        .Name = "--no-progress",
+        .Help = "show no progress, not even on a terminal",
+        .Store =
+            [](CommandOptions& options, const std::string&) {
+              options.Progress = ProgressChoice::Never;
+              return std::string();
+            },
     },
     {
         .Name = "--at",
