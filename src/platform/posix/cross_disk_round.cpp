@@ -11,12 +11,6 @@
 
 namespace velmora::posix {
 
-namespace {
-
-constexpr char kNotTheCopy[] = "it is no longer the copy that was made";
-
-}  // namespace
-
 bool CrossDiskRound::AddMove(CopyOutcome&& copy, PathAt source, const std::string& existing,
                              const std::string& target, FileId copyId, std::string& whyNot) {
   if (!round_.AddMove(std::move(copy), source, moves_.size(), whyNot)) {
