@@ -55,6 +55,13 @@ std::string SetMoveFlag(CommandOptions& options, const std::string&) {
   return {};
 }
 
+// And for where a run shows its progress.
+template <ProgressChoice Choice>
+std::string SetProgress(CommandOptions& options, const std::string&) {
+  options.Progress = Choice;
+  return {};
+}
+
 constexpr std::string_view kNoJournal = "it keeps no journal";
 
 constexpr OptionRow kRows[] = {
@@ -333,20 +340,12 @@ constexpr OptionRow kRows[] = {
                 "below the renamed files: the files done of all, the bytes copied of all to copy, "
                 "the rate and the time left, and at the end how long the run took",
         .Excludes = "--no-progress",
-        .Store =
-            [](CommandOptions& options, const std::string&) {
-              options.Progress = ProgressChoice::Always;
-              return std::string();
-            },
+        .Store = SetProgress<ProgressChoice::Always>,
     },
     {
         .Name = "--no-progress",
         .Help = "show no progress, not even on a terminal",
-        .Store =
-            [](CommandOptions& options, const std::string&) {
-              options.Progress = ProgressChoice::Never;
-              return std::string();
-            },
+        .Store = SetProgress<ProgressChoice::Never>,
     },
     {
         .Name = "--at",
