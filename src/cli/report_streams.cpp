@@ -96,6 +96,7 @@ void ReportStreams::OutLine(std::string_view line) {
     const Clock::time_point now = Clock::now();
     if (now - lastOutWrite_ >= kOutPause) {
       WriteBelow(true, {}, now);
+      DrawIfDue();
     }
   } else if (waitingOut_.size() >= kOutPiece) {
     Write(out_, waitingOut_);
@@ -111,6 +112,7 @@ void ReportStreams::ErrLine(std::string_view line) {
   const std::lock_guard lock(mutex_);
   // On one screen, a file kept shows after the files renamed before it.
   WriteBelow(setup_.OutIsTerminal, line, Clock::now());
+  DrawIfDue();
 }
 
 void ReportStreams::ErrLineAfterOut(std::string_view line) {
@@ -122,6 +124,7 @@ void ReportStreams::ErrLineAfterOut(std::string_view line) {
   }
   const std::lock_guard lock(mutex_);
   WriteBelow(true, line, Clock::now());
+  DrawIfDue();
 }
 
 std::ostream& ReportStreams::Err() {
@@ -198,6 +201,16 @@ void ReportStreams::WriteBelow(bool waitingOut, std::string_view errLine, Clock:
   }
   if (wasShown) {
     PutBack();
+  }
+}
+
+void ReportStreams::DrawIfDue() {
+  if (setup_.Progress == ProgressShown::None) {
+    return;
+  }
+  const Clock::time_point now = Clock::now();
+  if (now >= nextDraw_) {
+    Draw(now);
   }
 }
 

@@ -30,9 +30,10 @@ enum class ProgressShown {
 // stream that keeps lines for --notify). Where out is a terminal, each line of it shows as its
 // file is done; to a file or a pipe the lines of out are gathered and written in large pieces.
 //
-// Where the setup asks for either a terminal's lines or progress, a thread of its own writes the
-// lines that wait and redraws the progress line every twentieth of a second; every write to the
-// three streams then goes through one lock, so that a line is never cut by a redraw. Without, no
+// Where the setup asks for either a terminal's lines or progress, a thread of its own looks every
+// twentieth of a second: it writes the lines that wait and redraws the progress line when due;
+// every write to the three streams then goes through one lock, so that a line is never cut by a
+// redraw. Without, no
 // thread runs, no lock is taken and no clock is read: the report is written as it always was.
 //
 // Between Start and Stop, the run writes to its streams only through here.
@@ -85,6 +86,10 @@ class ReportStreams {
   // after.
   void WriteBelow(bool waitingOut, std::string_view errLine, Clock::time_point now);
   void Draw(Clock::time_point now);
+  // After a write of the run's own, which may have waited long on its stream (a terminal held
+  // with Ctrl-S, a slow connection): a draw that has come due is made at once, with the counts
+  // as they are now, rather than at the thread's next turn, which the run may end before.
+  void DrawIfDue();
   void DrawInPlace(const std::string& text);
   // Takes the progress line off the terminal, and puts it back as it was drawn last.
   void TakeAway();
@@ -114,7 +119,7 @@ class ReportStreams {
   bool shown_ = false;                // the progress line stands on the terminal, shownText_
   std::string shownText_;             // the progress line drawn last
   bool drawn_ = false;                // a progress line was drawn at least once
-  // The thread's alone.
+  // What Draw keeps from one draw to the next, drawn by the thread or by the run after a write.
   Clock::time_point nextDraw_{};
   std::optional<Clock::time_point> syncSince_;
   RateWindow rates_;

@@ -31,8 +31,9 @@ using testing::TempFolder;
 using testing::TerminalProgram;
 using testing::WaitUntil;
 
-// A run held this long has lasted past the second after which it shows its progress.
-constexpr auto kHeld = 1200ms;
+// A run held this long after its first file was made has lasted past the second after which it
+// shows its progress.
+constexpr auto kHeld = 1100ms;
 
 constexpr off_t kPhotoSize = 64 << 20;
 
@@ -79,11 +80,10 @@ class Progress : public testing::AcrossFileSystems {
   // then lets it go on to its end.
   CommandResult HeldAt(const std::vector<std::string>& args, const std::string& first,
                        const std::vector<std::string>& later, const std::string& errFile = {}) {
-    const auto start = std::chrono::steady_clock::now();
     TerminalProgram run(VELMORA_RENAME, args, true, errFile);
     EXPECT_TRUE(run.Started());
     EXPECT_TRUE(WaitUntil([&] { return Exists(first); })) << "a hang: " << first << " never came";
-    std::this_thread::sleep_until(start + kHeld);
+    std::this_thread::sleep_for(kHeld);
     for (const std::string& path : later) {
       EXPECT_FALSE(Exists(path)) << path << " was made while the line before it was held";
     }
@@ -125,12 +125,11 @@ TEST_F(Progress, ThroughPipesTheOutputIsTheReportAloneHoweverLongTheRun) {
   // The second photo's name is taken: its line on standard error, whose pipe is full, holds the
   // run there past the second after which a terminal would show a progress line.
   testing::WriteFile(Target(1), "another photo");
-  const auto start = std::chrono::steady_clock::now();
   testing::PipedProgram run(VELMORA_RENAME,
                             Files({"--no-journal", "--copy", "--into", Disk().Path()}), true);
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(WaitUntil([&] { return Exists(Target(0)); }));
-  std::this_thread::sleep_until(start + kHeld);
+  std::this_thread::sleep_for(kHeld);
   EXPECT_FALSE(Exists(Target(2))) << "the file kept was not told of at once";
   const CommandResult result = run.Finish();
 

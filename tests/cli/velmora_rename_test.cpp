@@ -643,10 +643,9 @@ TEST_F(VelmoraRenameFiles, ProgressOnATerminalForTensOfThousandsOfFiles) {
 
   // The run is made to last past the second after which its progress shows: the terminal's
   // output is held (Ctrl-S) from the start, so that the command waits on its first line.
-  const auto start = std::chrono::steady_clock::now();
   testing::TerminalProgram run(VELMORA_RENAME, {"--files-from", shm / "list"}, true);
   ASSERT_TRUE(testing::WaitUntil([&] { return testing::Exists(shm / "20240105090307.jpg"); }));
-  std::this_thread::sleep_until(start + std::chrono::milliseconds(1200));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   run.Resume();
   const CommandResult result = run.Finish();
 
