@@ -81,9 +81,16 @@ std::string DurationText(double seconds, bool tenths) {
   const long long hours = whole / 3600;
   const long long minutes = whole / 60 % 60;
   const long long rest = whole % 60;
-  std::string text = hours > 0 ? std::to_string(hours) + ':' : std::string();
-  text += (hours > 0 && minutes < 10 ? "0" : "") + std::to_string(minutes) + ':';
-  text += (rest < 10 ? "0" : "") + std::to_string(rest);
+  // Appended piece by piece: a text put before a number's (as "0" + std::to_string) makes
+  // GCC 12 warn of an overlap at -O3 that cannot happen.
+  std::string text;
+  if (hours > 0) {
+    text += std::to_string(hours);
+    text += minutes < 10 ? ":0" : ":";
+  }
+  text += std::to_string(minutes);
+  text += rest < 10 ? ":0" : ":";
+  text += std::to_string(rest);
   return text;
 }
 
