@@ -451,7 +451,10 @@ CopyOutcome CopyLinkNoReplace(PathAt source, PathAt target) {
     return TargetFailed(errno);
   }
   // A link has no mode of its own; its owner and stamps are kept where they can be.
-  ::fchownat(target.Folder, target.Name, link.stx_uid, link.stx_gid, AT_SYMLINK_NOFOLLOW);
+  if (::fchownat(target.Folder, target.Name, link.stx_uid, link.stx_gid, AT_SYMLINK_NOFOLLOW) !=
+      0) {
+    // Refused where the user may not give the link away: it stays theirs, as a copy does.
+  }
   const struct timespec stamps[2] = {
       {static_cast<time_t>(link.stx_atime.tv_sec), static_cast<long>(link.stx_atime.tv_nsec)},
       {static_cast<time_t>(link.stx_mtime.tv_sec), static_cast<long>(link.stx_mtime.tv_nsec)}};
