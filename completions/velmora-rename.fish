@@ -27,6 +27,8 @@ complete -c velmora-rename -l watch -d 'Go on and handle what arrives in the fol
 complete -c velmora-rename -l settle -x -d 'Seconds a file arriving must keep still (default 5)'
 complete -c velmora-rename -l poll -x -d 'List the folders every SECONDS, for file systems that send no events'
 complete -c velmora-rename -l notify -d 'Also show the outcome in a desktop notification'
+complete -c velmora-rename -l progress -d 'Show the progress on standard error even where that is no terminal'
+complete -c velmora-rename -l no-progress -d 'Show no progress, not even on a terminal'
 complete -c velmora-rename -l at -x -d 'Print what the pattern makes of a local date-time, and exit'
 complete -c velmora-rename -s h -l help -d 'Show the help and exit'
 complete -c velmora-rename -l version -d 'Show the version and exit'

@@ -10,6 +10,8 @@
 #include "cli/host_services.h"
 #include "cli/own_texts.h"
 #include "cli/packed_batch_list.h"
+#include "cli/run_progress.h"
+#include "cli/run_streams.h"
 #include "core/batch/earlier_names.h"
 #include "core/batch/rename_batch.h"
 
@@ -42,8 +44,10 @@ bool PlanRename(const CommandOptions& options, HostServices& host, std::ostream&
 std::optional<PackedBatchList> CollectPaths(const CommandOptions& options, HostServices& host,
                                             std::ostream& err);
 
-// Each folder among paths in its place by the files below it; every other path as it is.
-PackedBatchList Walked(const PackedBatchList& paths, FolderWalker& folders, std::ostream& err);
+// Each folder among paths in its place by the files below it; every other path as it is. Each
+// file found is counted in progress, where given.
+PackedBatchList Walked(const PackedBatchList& paths, FolderWalker& folders, std::ostream& err,
+                       RunProgress* progress);
 
 // What a watch adds to a batch.
 struct BatchAdditions {
@@ -60,11 +64,11 @@ struct BatchEnding {
 };
 
 // Runs the batch over list as a run does: in a journal run of its own, opened before its first
-// move and let go at its end, with the report on out and err and its last line the count. The
-// exit status of a run of it.
+// move and let go at its end, with the report and its progress on streams and its last line
+// the count. The exit status of a run of it.
 int RenameList(PackedBatchList& list, const CommandOptions& options, const RenamePlan& plan,
                HostServices& host, const NamingContext& naming, const OwnTexts& texts,
-               std::ostream& out, std::ostream& err, const BatchAdditions& additions = {},
+               const RunStreams& streams, const BatchAdditions& additions = {},
                BatchEnding* ending = nullptr);
 
 }  // namespace velmora::cli

@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+#include "cli/bytes_to_copy.h"
 #include "cli/date_source_notes.h"
 #include "cli/dry_run_file_services.h"
 #include "cli/journal_commands.h"
@@ -16,6 +17,9 @@
 #include "cli/path_list.h"
 #include "cli/rename_run.h"
 #include "cli/report_observer.h"
+#include "cli/report_streams.h"
+#include "cli/run_progress.h"
+#include "cli/run_streams.h"
 #include "cli/watch_command.h"
 #include "core/batch/stamp_convert_error.h"
 #include "core/batch/stamp_fields_text.h"
@@ -69,11 +73,18 @@ const char* StampName(FileStamp stamp) {
   return "";
 }
 
-// Takes what a walk finds into the batch list; a folder it cannot read is named on err.
+// Takes what a walk finds into the batch list, counted in progress where the run shows it; a
+// folder it cannot read is named on err.
 class WalkIntoList final : public WalkVisitor {
  public:
-  WalkIntoList(PackedBatchList& list, std::ostream& err) : list_(list), err_(err) {}
-  void Found(const std::string& path) override { list_.Append(path); }
+  WalkIntoList(PackedBatchList& list, std::ostream& err, RunProgress* progress)
+      : list_(list), err_(err), progress_(progress) {}
+  void Found(const std::string& path) override {
+    list_.Append(path);
+    if (progress_ != nullptr) {
+      progress_->Found();
+    }
+  }
   void Unreadable(const std::string& folder, const std::string& whyNot) override {
     err_ << kProgram << ": cannot read the folder " << folder << ": " << whyNot << '\n';
   }
@@ -81,17 +92,19 @@ class WalkIntoList final : public WalkVisitor {
  private:
   PackedBatchList& list_;
   std::ostream& err_;
+  RunProgress* progress_;
 };
 
 }  // namespace
 
-PackedBatchList Walked(const PackedBatchList& paths, FolderWalker& folders, std::ostream& err) {
+PackedBatchList Walked(const PackedBatchList& paths, FolderWalker& folders, std::ostream& err,
+                       RunProgress* progress) {
   PackedBatchList list;
-  WalkIntoList into(list, err);
+  WalkIntoList into(list, err, progress);
   for (std::size_t index = 0; index < paths.Count(); ++index) {
     const std::string path = paths.Entry(index);
     if (!folders.Walk(path, into)) {
-      list.Append(path);
+      into.Found(path);
     }
   }
   return list;
@@ -141,21 +154,6 @@ bool NamesSource(const CommandOptions& options, DateSource source) {
   return std::find(sources.begin(), sources.end(), source) != sources.end();
 }
 
-// Lets go of the notices the file services tell the run, whose report they write into, when the
-// run is over: the host outlives it.
-class NoticesTold {
- public:
-  NoticesTold(HostServices& host, HostServices::Notice notice) : host_(host) {
-    host_.TellNotices(std::move(notice));
-  }
-  ~NoticesTold() { host_.TellNotices(nullptr); }
-  NoticesTold(const NoticesTold&) = delete;
-  NoticesTold& operator=(const NoticesTold&) = delete;
-
- private:
-  HostServices& host_;
-};
-
 // What a stop asked for between two entries raises through the batch, which settles what it
 // moved before it lets it pass.
 struct StopRequested {};
@@ -193,8 +191,96 @@ class WatchedReport final : public BatchObserver {
   const BatchAdditions& additions_;
 };
 
+// The batch over list, its report begun already (the walk before it is part of the run).
+int ReportedBatch(PackedBatchList& list, const CommandOptions& options, const RenamePlan& plan,
+                  HostServices& host, const NamingContext& naming, const OwnTexts& texts,
+                  const RunStreams& streams, ReportStreams& report, RunProgress& progress,
+                  const BatchAdditions& additions, BatchEnding* ending) {
+  std::ostream& out = streams.Out;
+  std::ostream& err = streams.Err;
+  const BatchSettings& settings = plan.Settings;
+  int status = kExitDone;
+  std::unique_ptr<JournalFile> journal;
+  if (!OpenRenameJournal(options, host, report.Err(), journal, status)) {
+    return status;
+  }
+  std::optional<JournalingFileServices> journaling;
+  if (journal) {
+    journaling.emplace(host.Files(), *journal);
+  }
+  DryRunFileServices dryRun(host);
+  FileServices& files = options.DryRun ? static_cast<FileServices&>(dryRun)
+                        : journaling   ? static_cast<FileServices&>(*journaling)
+                                       : host.Files();
+  // The bytes to copy are looked at only for a line that shows them.
+  const bool showsBytes = report.ShowsProgress() && !options.DryRun && MayCopy(settings);
+  progress.BeginWork(list.Count(), showsBytes
+                                       ? BytesToCopy(list, settings, host, naming.Locale, progress)
+                                       : std::vector<std::uint64_t>());
+  ReportObserver reportObserver(report, texts, report.ShowsProgress() ? &progress : nullptr);
+  // A dry run shows where each date came from, for a user to check before a large import.
+  DateSourceNotes notes(reportObserver);
+  BatchObserver& told = options.DryRun && !settings.DateSources.empty()
+                            ? static_cast<BatchObserver&>(notes)
+                            : static_cast<BatchObserver&>(reportObserver);
+  WatchedReport watched(told, additions);
+  BatchObserver& observer =
+      additions.Watcher != nullptr ? static_cast<BatchObserver&>(watched) : told;
+  // What the file services tell beside their answers: a source kept beside its copy on another
+  // file system, copies that could not be made durable at the batch's end.
+  const NoticesTold notices(host, [&](const std::string& text, bool error) {
+    report.ErrLineAfterOut(kProgram + (": " + text) + '\n');
+    if (error) {
+      status = kExitBatchError;
+    }
+  });
+  const CopiesReported copies(host, showsBytes ? &progress : nullptr);
+  const std::unique_ptr<FolderEntries> names = host.NewFolderNames();
+
+  // What ended the batch, when something did: the error's own text last, as the window shows it,
+  // and for a stamp, before it, the file, which stamp it is and what it holds.
+  std::optional<std::string> stopped;
+  try {
+    RunRenameBatch(list, settings,
+                   BatchServices{files, plan.Photos, names.get(), plan.Takeout, additions.Earlier},
+                   naming, host.Syntax(), &observer);
+  } catch (const StampConvertError& error) {
+    stopped = error.Path() + ": its " + StampName(error.Stamp()) + " stamp, " +
+              StampFieldsText(error.Fields()) +
+              ", is no valid date and time: " + texts.Encoded(error.Message());
+  } catch (const Exception& error) {
+    stopped = texts.Encoded(error.Message());
+  } catch (const StopRequested&) {
+    if (ending != nullptr) {
+      ending->Stopped = true;
+    }
+  }
+  report.Stop();
+  if (ending != nullptr) {
+    ending->Handled = reportObserver.Handled();
+  }
+  if (stopped) {
+    const char* before = options.DryRun                          ? "nothing was renamed (dry run)"
+                         : reportObserver.Summary().Renamed == 0 ? "nothing was renamed"
+                         : settings.Moves.Copy                   ? "the copies made before it stay"
+                                               : "the files before it keep their new names";
+    err << kProgram << ": " << *stopped << '\n'
+        << kProgram << ": the batch stopped at " << list.Entry(reportObserver.Handled()) << "; "
+        << before << '\n';
+    status = kExitBatchError;
+  }
+  const BatchSummary& summary = reportObserver.Summary();
+  const char* done = settings.Moves.Copy ? (options.DryRun ? " to copy, " : " copied, ")
+                                         : (options.DryRun ? " to rename, " : " renamed, ");
+  out << summary.Renamed << done << summary.Kept << " kept, " << summary.PassedOver
+      << " passed over" << (options.DryRun ? " (dry run)" : "") << '\n';
+  report.TellDuration(false);
+  return status;
+}
+
 int Rename(const CommandOptions& options, HostServices& host, const NamingContext& naming,
-           const OwnTexts& texts, std::ostream& out, std::ostream& err) {
+           const OwnTexts& texts, const RunStreams& streams) {
+  std::ostream& err = streams.Err;
   RenamePlan plan;
   if (!PlanRename(options, host, err, plan)) {
     return kExitUsage;
@@ -207,10 +293,18 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
   if (!list) {
     return kExitUsage;
   }
+  // From here on the run shows itself, once it has lasted a second: the walk, the look at the
+  // sizes, the batch. Its streams are written through report alone until it stops.
+  RunProgress progress;
+  progress.BeginListing(list->Count());
+  ReportStreams report(streams.Out, err, streams.Progress, streams.SetupFor(options, true),
+                       progress);
+  report.Start();
   if (folders != nullptr) {
-    list = Walked(*list, *folders, err);
+    list = Walked(*list, *folders, report.Err(), report.ShowsProgress() ? &progress : nullptr);
   }
-  return RenameList(*list, options, plan, host, naming, texts, out, err);
+  return ReportedBatch(*list, options, plan, host, naming, texts, streams, report, progress, {},
+                       nullptr);
 }
 
 }  // namespace
@@ -257,86 +351,21 @@ bool PlanRename(const CommandOptions& options, HostServices& host, std::ostream&
 
 int RenameList(PackedBatchList& list, const CommandOptions& options, const RenamePlan& plan,
                HostServices& host, const NamingContext& naming, const OwnTexts& texts,
-               std::ostream& out, std::ostream& err, const BatchAdditions& additions,
-               BatchEnding* ending) {
-  const BatchSettings& settings = plan.Settings;
-  int status = kExitDone;
-  std::unique_ptr<JournalFile> journal;
-  if (!OpenRenameJournal(options, host, err, journal, status)) {
-    return status;
-  }
-  std::optional<JournalingFileServices> journaling;
-  if (journal) {
-    journaling.emplace(host.Files(), *journal);
-  }
-  DryRunFileServices dryRun(host);
-  FileServices& files = options.DryRun ? static_cast<FileServices&>(dryRun)
-                        : journaling   ? static_cast<FileServices&>(*journaling)
-                                       : host.Files();
-  ReportObserver report(out, err, texts, list.Count(), host.ErrorStreamIsTerminal());
-  // A dry run shows where each date came from, for a user to check before a large import.
-  DateSourceNotes notes(report);
-  BatchObserver& told = options.DryRun && !settings.DateSources.empty()
-                            ? static_cast<BatchObserver&>(notes)
-                            : static_cast<BatchObserver&>(report);
-  WatchedReport watched(told, additions);
-  BatchObserver& observer =
-      additions.Watcher != nullptr ? static_cast<BatchObserver&>(watched) : told;
-  // What the file services tell beside their answers: a source kept beside its copy on another
-  // file system, copies that could not be made durable at the batch's end.
-  const NoticesTold notices(host, [&](const std::string& text, bool error) {
-    report.EndProgress();
-    err << kProgram << ": " << text << '\n';
-    if (error) {
-      status = kExitBatchError;
-    }
-  });
-  const std::unique_ptr<FolderEntries> names = host.NewFolderNames();
-
-  // What ended the batch, when something did: the error's own text last, as the window shows it,
-  // and for a stamp, before it, the file, which stamp it is and what it holds.
-  std::optional<std::string> stopped;
-  try {
-    RunRenameBatch(list, settings,
-                   BatchServices{files, plan.Photos, names.get(), plan.Takeout, additions.Earlier},
-                   naming, host.Syntax(), &observer);
-  } catch (const StampConvertError& error) {
-    stopped = error.Path() + ": its " + StampName(error.Stamp()) + " stamp, " +
-              StampFieldsText(error.Fields()) +
-              ", is no valid date and time: " + texts.Encoded(error.Message());
-  } catch (const Exception& error) {
-    stopped = texts.Encoded(error.Message());
-  } catch (const StopRequested&) {
-    if (ending != nullptr) {
-      ending->Stopped = true;
-    }
-  }
-  report.EndProgress();
-  if (ending != nullptr) {
-    ending->Handled = report.Handled();
-  }
-  if (stopped) {
-    const char* before = options.DryRun                  ? "nothing was renamed (dry run)"
-                         : report.Summary().Renamed == 0 ? "nothing was renamed"
-                         : settings.Moves.Copy           ? "the copies made before it stay"
-                                               : "the files before it keep their new names";
-    err << kProgram << ": " << *stopped << '\n'
-        << kProgram << ": the batch stopped at " << list.Entry(report.Handled()) << "; " << before
-        << '\n';
-    status = kExitBatchError;
-  }
-  const BatchSummary& summary = report.Summary();
-  const char* done = settings.Moves.Copy ? (options.DryRun ? " to copy, " : " copied, ")
-                                         : (options.DryRun ? " to rename, " : " renamed, ");
-  out << summary.Renamed << done << summary.Kept << " kept, " << summary.PassedOver
-      << " passed over" << (options.DryRun ? " (dry run)" : "") << '\n';
-  return status;
+               const RunStreams& streams, const BatchAdditions& additions, BatchEnding* ending) {
+  RunProgress progress;
+  progress.BeginListing(list.Count());
+  ReportStreams report(streams.Out, streams.Err, streams.Progress, streams.SetupFor(options, true),
+                       progress);
+  report.Start();
+  return ReportedBatch(list, options, plan, host, naming, texts, streams, report, progress,
+                       additions, ending);
 }
 
 namespace {
 
-int RunMode(const CommandOptions& options, HostServices& host, std::ostream& out,
-            std::ostream& err) {
+int RunMode(const CommandOptions& options, HostServices& host, const RunStreams& streams) {
+  std::ostream& out = streams.Out;
+  std::ostream& err = streams.Err;
   switch (options.Mode) {
     case CommandMode::Help:
       out << HelpText();
@@ -345,7 +374,7 @@ int RunMode(const CommandOptions& options, HostServices& host, std::ostream& out
       out << kProgram << ' ' << VELMORA_VERSION << '\n';
       return kExitDone;
     case CommandMode::Undo:
-      return UndoLastRun(options, host, out, err);
+      return UndoLastRun(options, host, streams);
     case CommandMode::Format:
     case CommandMode::Rename:
       break;
@@ -359,9 +388,9 @@ int RunMode(const CommandOptions& options, HostServices& host, std::ostream& out
     return FormatAt(options, naming, texts, out, err);
   }
   if (options.Watch) {
-    return WatchFolders(options, host, naming, texts, out, err);
+    return WatchFolders(options, host, naming, texts, streams);
   }
-  return Rename(options, host, naming, texts, out, err);
+  return Rename(options, host, naming, texts, streams);
 }
 
 // The outcome of a run again, in a desktop notification: the last line of its report (the count,
@@ -397,8 +426,10 @@ int RunCommand(const std::vector<std::string>& args, HostServices& host, std::os
   const CommandOptions& options = std::get<CommandOptions>(parsed);
   // --help and --version end the command line where they stand, whatever came before them.
   const bool runs = options.Mode == CommandMode::Rename || options.Mode == CommandMode::Undo;
+  const bool outIsTerminal = runs && host.OutputStreamIsTerminal();
+  const bool errIsTerminal = runs && host.ErrorStreamIsTerminal();
   if (!options.Notify || !runs) {
-    return RunMode(options, host, out, err);
+    return RunMode(options, host, RunStreams{out, err, err, outIsTerminal, errIsTerminal});
   }
   // The streams go where they always go, and keep the lines the notification tells again.
   KeptLineBuffer report(*out.rdbuf(), KeptLineBuffer::Kept::Last);
@@ -409,7 +440,9 @@ int RunCommand(const std::vector<std::string>& args, HostServices& host, std::os
   // standard output holds first.
   errorStream.flags(err.flags());
   errorStream.tie(err.tie());
-  const int status = RunMode(options, host, reportStream, errorStream);
+  // The progress line goes to standard error itself: none of it is a line of the outcome.
+  const int status = RunMode(
+      options, host, RunStreams{reportStream, errorStream, err, outIsTerminal, errIsTerminal});
   reportStream.flush();
   errorStream.flush();
   NotifyOutcome(host, report.Line(), errors.Line(), status, err);

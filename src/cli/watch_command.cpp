@@ -63,15 +63,16 @@ class InboxWatch final : public BatchObserver {
  public:
   InboxWatch(const CommandOptions& options, HostServices& host, watch::FolderEvents& events,
              watch::FolderLooks& looks, Span listEvery, const NamingContext& naming,
-             const OwnTexts& texts, std::ostream& out, std::ostream& err)
+             const OwnTexts& texts, const RunStreams& streams)
       : options_(options),
         host_(host),
         events_(events),
         looks_(looks),
         naming_(naming),
         texts_(texts),
-        out_(out),
-        err_(err),
+        streams_(streams),
+        out_(streams.Out),
+        err_(streams.Err),
         pollEvery_(options.Poll ? *options.Poll : listEvery),
         gather_(std::min<Span>(options.Settle / 4, kLongestGather)),
         arrivals_(options.Settle) {}
@@ -121,6 +122,7 @@ class InboxWatch final : public BatchObserver {
   watch::FolderLooks& looks_;
   const NamingContext& naming_;
   const OwnTexts& texts_;
+  const RunStreams& streams_;
   std::ostream& out_;
   std::ostream& err_;
   const Span pollEvery_;
@@ -545,7 +547,7 @@ void InboxWatch::LearnUndos() {
 int InboxWatch::Batch(PackedBatchList& list, BatchEnding& ending) {
   BatchAdditions additions{this, &followed_, [this] { return events_.StopAsked(); }};
   const int status =
-      RenameList(list, options_, plan_, host_, naming_, texts_, out_, err_, additions, &ending);
+      RenameList(list, options_, plan_, host_, naming_, texts_, streams_, additions, &ending);
   out_.flush();
   if (journal_) {
     // The batch's own records are no undo: the journal is read again only once another run
@@ -687,22 +689,22 @@ int InboxWatch::Run() {
 
 int WatchFolders(const CommandOptions& options, HostServices& host, watch::FolderEvents& events,
                  std::chrono::nanoseconds listEvery, const NamingContext& naming,
-                 const OwnTexts& texts, std::ostream& out, std::ostream& err) {
+                 const OwnTexts& texts, const RunStreams& streams) {
   watch::FolderLooks* looks = host.WatchLooks();
   if (looks == nullptr) {
-    return Usage(err, "--watch is not available in this build");
+    return Usage(streams.Err, "--watch is not available in this build");
   }
-  InboxWatch inbox(options, host, events, *looks, listEvery, naming, texts, out, err);
+  InboxWatch inbox(options, host, events, *looks, listEvery, naming, texts, streams);
   return inbox.Run();
 }
 
 int WatchFolders(const CommandOptions& options, HostServices& host, const NamingContext& naming,
-                 const OwnTexts& texts, std::ostream& out, std::ostream& err) {
+                 const OwnTexts& texts, const RunStreams& streams) {
   const std::unique_ptr<watch::FolderEvents> events = host.WatchEvents();
   if (!events) {
-    return Usage(err, "--watch is not available in this build");
+    return Usage(streams.Err, "--watch is not available in this build");
   }
-  return WatchFolders(options, host, *events, kDefaultPoll, naming, texts, out, err);
+  return WatchFolders(options, host, *events, kDefaultPoll, naming, texts, streams);
 }
 
 }  // namespace velmora::cli

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <chrono>
-#include <ostream>
 
 #include "cli/command_options.h"
 #include "cli/host_services.h"
 #include "cli/own_texts.h"
+#include "cli/run_streams.h"
 #include "core/naming/naming_context.h"
 #include "core/watch/folder_events.h"
 
@@ -18,12 +18,12 @@ namespace velmora::cli {
 // nothing renamed because the journal cannot be opened); 1 when no folder is left to watch; 2
 // for a usage error.
 int WatchFolders(const CommandOptions& options, HostServices& host, const NamingContext& naming,
-                 const OwnTexts& texts, std::ostream& out, std::ostream& err);
+                 const OwnTexts& texts, const RunStreams& streams);
 
 // The same over the events given, and with the interval at which a folder is listed that sends
 // none (unless --poll says): for a test that stands between the watch and the system.
 int WatchFolders(const CommandOptions& options, HostServices& host, watch::FolderEvents& events,
                  std::chrono::nanoseconds listEvery, const NamingContext& naming,
-                 const OwnTexts& texts, std::ostream& out, std::ostream& err);
+                 const OwnTexts& texts, const RunStreams& streams);
 
 }  // namespace velmora::cli

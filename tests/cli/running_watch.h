@@ -1,37 +1,18 @@
 #pragma once
 
-// velmora-rename --watch running beside a test, its streams in files of a temporary folder, and
-// waits for what it does that only a hang makes long.
+// velmora-rename --watch running beside a test, its streams in files of a temporary folder.
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli/command_runner.h"
 #include "platform/posix/test_files.h"
 
 namespace velmora::testing {
-
-// The limit of every wait: only a hang, or a machine many times slower than CI, reaches it.
-inline constexpr std::chrono::seconds kHangLimit{60};
-
-// Whether done came true, looked at every few milliseconds, before kHangLimit.
-inline bool WaitUntil(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + kHangLimit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 // How many times text holds part.
 inline std::size_t Occurrences(const std::string& text, const std::string& part) {

@@ -81,7 +81,8 @@ class InProcessWatch {
       regional.Load();
       const NamingContext naming = regional.Context();
       const cli::OwnTexts texts(*host_);
-      status_ = cli::WatchFolders(options_, *host_, events, 200ms, naming, texts, out_, err_);
+      status_ = cli::WatchFolders(options_, *host_, events, 200ms, naming, texts,
+                                  cli::RunStreams{out_, err_, err_, false, false});
     });
   }
   ~InProcessWatch() { Stop(); }

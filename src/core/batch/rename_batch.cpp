@@ -134,9 +134,9 @@ class BatchRun {
   // it goes to that file's new stem. False when it is none.
   bool FollowEarlier(const std::string& path, std::string_view extensionPart);
   void MoveGroup(const DateSerial& date);
-  // Moves the group to newBase and each file's suffix; the first baseFolder bytes of newBase
-  // are a folder that exists.
-  void MoveGroupTo(const std::string& newBase, std::size_t baseFolder, bool dated);
+  // Moves the group to newBase_ and each file's suffix; the first baseFolder bytes of newBase_
+  // are a folder that exists. dated: newBase_ was made from the group's date.
+  void MoveGroupTo(std::size_t baseFolder, bool dated);
   void TellKept(const FileGroup& group, std::size_t index, const std::string& reason);
   void TellKept(std::size_t index, const std::string& reason) { TellKept(group_, index, reason); }
   void TellRenamed(const FileGroup& group, std::size_t index, const std::string& newPath);
@@ -163,6 +163,8 @@ class BatchRun {
   std::vector<std::unique_ptr<OpenedFile>> opened_;   // by member, with dates taken
   std::vector<std::string> reasons_;                  // by member: why it has no date
   std::vector<std::size_t> order_;                    // the members in the order of their dates
+  std::string newBase_;                               // the group's new folder and stem
+  std::string told_;                                  // the path of the file told of
   std::size_t datedBy_ = 0;                           // the member whose date names the group
   // Files that went with a group other than their own entry's, moved or kept with it: a later
   // entry of the list that names one is done with, and no later group takes one along.
@@ -276,8 +278,8 @@ bool BatchRun::FollowEarlier(const std::string& path, std::string_view extension
   if (!sidecar && !member) {
     return false;
   }
-  const std::string newStem(services_.Earlier->FollowOf(
-      std::string_view(path).substr(0, path.size() - extensionPart.size()), extensionPart));
+  const std::string_view newStem = services_.Earlier->FollowOf(
+      std::string_view(path).substr(0, path.size() - extensionPart.size()), extensionPart);
   if (newStem.empty()) {
     return false;
   }
@@ -293,7 +295,8 @@ bool BatchRun::FollowEarlier(const std::string& path, std::string_view extension
   }
   if (ReadMemberStamps()) {
     CloseMembers();
-    MoveGroupTo(newStem, FolderPart(newStem, syntax_, naming_.Locale).size(), false);
+    newBase_.assign(newStem);
+    MoveGroupTo(FolderPart(newBase_, syntax_, naming_.Locale).size(), false);
   }
   TakeCompanions();
   return true;
@@ -312,6 +315,9 @@ void BatchRun::CloseMembers() {
 
 bool BatchRun::ReadMemberStamps() {
   const std::size_t members = group_.Members.size();
+  if (members == 1) {
+    return true;  // the entry's own, read already
+  }
   stamps_.resize(members);
   reasons_.resize(members);
   for (std::size_t member = 1; member < members; ++member) {
@@ -336,11 +342,13 @@ std::optional<DateSerial> BatchRun::GroupDate() {
   }
   // Pictures before videos: a Live Photo's picture holds the shutter's second, its video starts
   // earlier. Then byte order of the names, which share their stem.
-  std::sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) {
-    const bool videoA = IsVideoExtension(group_.Members[a]);
-    const bool videoB = IsVideoExtension(group_.Members[b]);
-    return videoA != videoB ? videoB : group_.Members[a] < group_.Members[b];
-  });
+  if (order_.size() > 1) {
+    std::sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) {
+      const bool videoA = IsVideoExtension(group_.Members[a]);
+      const bool videoB = IsVideoExtension(group_.Members[b]);
+      return videoA != videoB ? videoB : group_.Members[a] < group_.Members[b];
+    });
+  }
   for (const std::size_t member : order_) {
     if (std::optional<DateSerial> date = MemberDate(member)) {
       datedBy_ = member;
@@ -376,17 +384,17 @@ void BatchRun::MoveGroup(const DateSerial& date) {
   // The new path is used as it comes: a folder delimiter in the formatted text leads into a
   // subfolder, and whatever the file system refuses is a refused move.
   const std::string& base = settings_.TargetFolder.empty() ? group_.Folder : settings_.TargetFolder;
-  std::string newBase = base;
-  newBase += FormatDateSerial(settings_.Pattern, date, naming_);
-  MoveGroupTo(newBase, base.size(), true);
+  newBase_.assign(base);
+  newBase_ += FormatDateSerial(settings_.Pattern, date, naming_);
+  MoveGroupTo(base.size(), true);
 }
 
-void BatchRun::MoveGroupTo(const std::string& newBase, std::size_t baseFolder, bool dated) {
+void BatchRun::MoveGroupTo(std::size_t baseFolder, bool dated) {
   if (withCompanions_ || dates_.ReadsTakeout()) {
     // A folder's names are read before this batch moves files in, or a later entry there would
     // take them for its own companions.
     // A suffix holds no folder delimiter: the stem's folder is every file's.
-    const std::string_view into = FolderPart(newBase, syntax_, naming_.Locale);
+    const std::string_view into = FolderPart(newBase_, syntax_, naming_.Locale);
     if (into != group_.Folder) {
       services_.Entries->ReadBeforeMovesInto(into, rules_.Companions);
     }
@@ -395,7 +403,7 @@ void BatchRun::MoveGroupTo(const std::string& newBase, std::size_t baseFolder, b
     observer_->DatedBy(group_.PathOf(datedBy_), dates_.LastSource(), dates_.LastJson());
   }
   try {
-    const std::vector<GroupFileOutcome>& outcomes = move_.Move(group_, newBase, baseFolder);
+    const std::vector<GroupFileOutcome>& outcomes = move_.Move(group_, newBase_, baseFolder);
     if (move_.Pending()) {
       waiting_.push_back(WaitingGroup{group_, outcomes});
     } else {
@@ -445,14 +453,16 @@ void BatchRun::TellOutcomes(const FileGroup& group, const std::vector<GroupFileO
 void BatchRun::TellKept(const FileGroup& group, std::size_t index, const std::string& reason) {
   ++summary_.Kept;
   if (observer_ != nullptr) {
-    observer_->Kept(group.PathOf(index), reason);
+    group.AssignPathOf(index, told_);
+    observer_->Kept(told_, reason);
   }
 }
 
 void BatchRun::TellRenamed(const FileGroup& group, std::size_t index, const std::string& newPath) {
   ++summary_.Renamed;
   if (observer_ != nullptr) {
-    observer_->Renamed(group.PathOf(index), newPath);
+    group.AssignPathOf(index, told_);
+    observer_->Renamed(told_, newPath);
   }
 }
 
@@ -548,9 +558,11 @@ BatchSummary RunRenameBatch(BatchList& list, const BatchSettings& settings,
   run.FindListedSidecars(list);
   // The count is read once: it covers the entries an ended batch left and those just appended.
   const std::size_t count = list.Count();
+  std::string path;  // kept from entry to entry, so that its storage is reused
   try {
     for (std::size_t index = 0; index < count; ++index) {
-      run.Handle(list.Entry(index));
+      list.AssignEntry(index, path);
+      run.Handle(path);
       if (observer != nullptr) {
         observer->EntryHandled();
       }

@@ -249,7 +249,7 @@ MoveOutcome PosixFileServices::MoveToOtherFileSystem(posix::PathAt from, posix::
 
 MoveOutcome PosixFileServices::MoveAcross(posix::PathAt from, posix::PathAt to,
                                           const std::string& existing, const std::string& target) {
-  return WaitForRound(posix::CopyNoReplace(from, to), false, from, to, existing, target);
+  return WaitForRound(posix::CopyNoReplace(from, to, progress_), false, from, to, existing, target);
 }
 
 MoveOutcome PosixFileServices::WaitForRound(posix::CopyOutcome&& copy, bool link,
@@ -287,7 +287,14 @@ Settlement PosixFileServices::SettleMoves(bool all) {
     return {};
   }
   const bool namesChange = round_.HoldsMoves();
+  // The sync may wait for a slow disk for seconds: the run shows that it does.
+  if (progress_ != nullptr) {
+    progress_->Syncing();
+  }
   const Settlement settlement = round_.Settle(notice_);
+  if (progress_ != nullptr) {
+    progress_->Synced();
+  }
   // Sources left their folders, or went aside and came back: what the thread ahead found there
   // before is looked at again.
   if (ahead_ && namesChange) {
@@ -303,7 +310,7 @@ MoveOutcome PosixFileServices::Copy(const std::string& existing, const std::stri
   posix::PathAt from{};
   posix::PathAt to{};
   FindMove(existing, target, from, to);
-  posix::CopyOutcome copy = posix::CopyNoReplace(from, to);
+  posix::CopyOutcome copy = posix::CopyNoReplace(from, to, progress_);
   if (copy.StopBatch) {
     throw Exception("cannot copy " + existing + " to " + target + " (" + copy.Result.WhyNot +
                     "), so nothing more is copied");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/batch/copy_progress.h"
 #include "core/batch/file_services.h"
 #include "platform/posix/cross_disk_round.h"
 #include "platform/posix/descriptor_date_reader.h"
@@ -80,6 +81,9 @@ class PosixFileServices final : public FileServices {
   // rename(2) refuses it.
   void MoveAcrossFileSystems() { acrossFileSystems_ = true; }
   void TellNotices(Notice notice) { notice_ = std::move(notice); }
+  // Who is told of the bytes of every copy as they are written, and of the syncs that make the
+  // copies durable; none to tell nobody, and copy each file in as few calls as can be.
+  void ReportCopiesTo(CopyProgress* progress) { progress_ = progress; }
 
   // The date taken of a file opened (OpenedFile::TakenAt) is read through its descriptor: by
   // inTurn on the batch's thread, which the caller keeps for the services' life, and ahead of
@@ -128,6 +132,7 @@ class PosixFileServices final : public FileServices {
   posix::FileId lastOpenedId_;
   bool acrossFileSystems_ = false;
   Notice notice_;
+  CopyProgress* progress_ = nullptr;
   MoveAcrossRecorder* recorder_ = nullptr;
   posix::CrossDiskRound round_;
   std::unique_ptr<posix::OpenAhead> ahead_;  // last: it ends before the rest goes
