@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "cli/host_services.h"
-#include "core/batch/file_services.h"
+#include "core/ports/file_services.h"
 
 namespace velmora::cli {
 

@@ -7,13 +7,13 @@
 #include <string_view>
 
 #include "cli/command_build.h"
-#include "core/batch/file_services.h"
-#include "core/batch/folder_entries.h"
-#include "core/batch/folder_walker.h"
-#include "core/batch/photo_date_service.h"
 #include "core/journal/journal_file.h"
 #include "core/naming/era_text_service.h"
 #include "core/path/path_split.h"
+#include "core/ports/file_services.h"
+#include "core/ports/folder_entries.h"
+#include "core/ports/folder_walker.h"
+#include "core/ports/photo_date_service.h"
 #include "core/regional/locale_source.h"
 #include "core/taken/takeout_date_service.h"
 

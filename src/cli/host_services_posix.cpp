@@ -17,13 +17,13 @@
 #include "platform/icu/icu_era_text_service.h"
 #include "platform/icu/icu_locale_source.h"
 #include "platform/media/media_date_service.h"
-#include "platform/posix/journal_location.h"
-#include "platform/posix/mapped_journal_file.h"
-#include "platform/posix/posix_file_services.h"
-#include "platform/posix/posix_folder_entries.h"
-#include "platform/posix/posix_folder_walker.h"
-#include "platform/posix/system_error_text.h"
-#include "platform/posix/unique_descriptor.h"
+#include "platform/posix/base/system_error_text.h"
+#include "platform/posix/base/unique_descriptor.h"
+#include "platform/posix/folders/posix_folder_entries.h"
+#include "platform/posix/folders/posix_folder_walker.h"
+#include "platform/posix/journal/journal_location.h"
+#include "platform/posix/journal/mapped_journal_file.h"
+#include "platform/posix/services/posix_file_services.h"
 #include "platform/takeout/takeout_json_reader.h"
 
 namespace velmora::cli {
@@ -222,11 +222,11 @@ class PosixHostServices final : public HostServices {
   std::unique_ptr<MediaDateService> photos_;
   // A terminal tool runs batches of thousands: each lock lasts past its file's move, and the
   // descriptors are closed a few dozen at a time.
-  PosixFileServices files_{PosixFileServices::LockHold::ThroughMove};
+  posix::PosixFileServices files_{posix::PosixFileServices::LockHold::ThroughMove};
   IcuLocaleSource locale_;
   IcuEraTextService eras_;
-  PosixFolderWalker folders_;
-  PosixFolderEntries folderNames_;
+  posix::PosixFolderWalker folders_;
+  posix::PosixFolderEntries folderNames_;
   std::unique_ptr<TakeoutJsonReader> takeout_;
   std::unique_ptr<OwnTextEncoder> encoder_;
 };

@@ -15,13 +15,13 @@
 #include "cli/parse_command_line.h"
 #include "cli/path_list.h"
 #include "cli/report_observer.h"
-#include "core/batch/stamp_convert_error.h"
-#include "core/batch/stamp_fields_text.h"
 #include "core/datetime/date_serial.h"
 #include "core/errors/exception.h"
 #include "core/journal/journaling_file_services.h"
 #include "core/naming/format_date_serial.h"
 #include "core/regional/regional_values.h"
+#include "core/stamps/stamp_convert_error.h"
+#include "core/stamps/stamp_fields_text.h"
 
 #ifndef VELMORA_VERSION
 #error "the build defines VELMORA_VERSION"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/batch/file_group.h"
-#include "core/batch/file_services.h"
 #include "core/naming/system_locale.h"
 #include "core/path/path_split.h"
+#include "core/ports/file_services.h"
 
 namespace velmora {
 

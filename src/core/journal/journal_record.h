@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/batch/file_services.h"
+#include "core/ports/file_services.h"
 
 namespace velmora {
 

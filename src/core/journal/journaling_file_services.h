@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "core/batch/file_services.h"
 #include "core/journal/journal_file.h"
+#include "core/ports/file_services.h"
 
 namespace velmora {
 

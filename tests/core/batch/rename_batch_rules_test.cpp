@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/batch/rename_batch.h"
-#include "core/batch/stamp_convert_error.h"
 #include "core/errors/exception.h"
 #include "core/errors/resource_strings.h"
+#include "core/stamps/stamp_convert_error.h"
 
 // The rules of the batch that no file system of this machine can show: a file system that
 // records no birth time, and the Windows path syntax with a double-byte code page. The file
