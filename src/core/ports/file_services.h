@@ -8,6 +8,18 @@
 
 #include "core/ports/batch_list.h"
 
+// The ports: what the core asks of the system it runs on, which each platform implements in its
+// own folder. Every port answers the same way, and every caller in the core relies on it:
+// - A call that changes a name (a move, a copy, a folder made, a file removed) answers with a
+//   MoveOutcome: Moved says that the change was made; otherwise nothing changed, WhyNot says why
+//   in the system's own words, and the flags beside it tell the refusals a caller can get past.
+// - A call that reads (a file opened, its stamps, its date, two files compared) answers with no
+//   value (null, an empty optional), whyNot beside it saying why.
+// - What every later file would meet too (a full disk, a journal that cannot record) ends the
+//   batch: the call that meets it raises an Exception, once nothing of its own change is left half
+//   made. The one answer that carries such a stop as a value is a Settlement (its Stop), since
+//   the groups it settled must be told of first; the batch raises it once it has told them.
+// Nothing else is raised, an exhausted memory aside. A refusal of one file is never raised.
 namespace velmora {
 
 // A stamp's calendar fields in local time as the system gives them. The year is wide so that a

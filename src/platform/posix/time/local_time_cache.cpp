@@ -10,6 +10,8 @@
 #include <ctime>
 #include <optional>
 
+#include "core/datetime/calendar_constants.h"
+#include "core/datetime/detail/civil_days.h"
 #include "platform/posix/base/unique_descriptor.h"
 #include "platform/posix/time/local_stamp.h"
 
@@ -25,33 +27,25 @@ constexpr std::int64_t kSecondsPerDay = 86'400;
 constexpr std::int64_t kFirstCached = -62'135'596'800 + 2 * kSecondsPerDay;
 constexpr std::int64_t kEndCached = 253'402'300'800 - 2 * kSecondsPerDay;
 
-// Days since 1970-01-01 to the civil date (Hinnant's civil_from_days), for days within
-// [kFirstCached, kEndCached) plus a day either way.
-struct CivilDate {
-  std::int64_t Year;
-  int Month;
-  int Day;
-};
+// The day number of 1 January 1970, where the system's seconds count from, in the core's count
+// (1 January of year 1 is day 1), whose calendar split the cache takes.
+constexpr std::int64_t kDayNumberOf1970 =
+    std::int64_t{velmora::detail::DayCountOf(1970, 1, 1)} + kEpochDayNumber;
+static_assert(kDayNumberOf1970 == 719'163);
 
-constexpr CivilDate CivilFromDays(std::int64_t days) {
-  days += 719'468;                                     // days since 0000-03-01: [~0, ~3'652'000]
-  const std::int64_t era = days / 146'097;             // [0, 25]
-  const std::int64_t dayOfEra = days - era * 146'097;  // [0, 146096]
-  const std::int64_t yearOfEra =
-      (dayOfEra - dayOfEra / 1'460 + dayOfEra / 36'524 - dayOfEra / 146'096) / 365;  // [0, 399]
-  const std::int64_t dayOfYear =
-      dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);  // [0, 365], from March
-  const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;       // [0, 11]
-  const int day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);  // [1, 31]
-  const int month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
-  return CivilDate{yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day};
+// The civil date of a day counted from 1970, for days within [kFirstCached, kEndCached) plus a
+// day either way: day numbers [1, 3'652'059], years 1 to 9999, which the split takes whole.
+constexpr velmora::detail::CivilDate CivilDateOf1970Days(std::int64_t days) {
+  return velmora::detail::CivilDateOf(static_cast<std::int32_t>(days + kDayNumberOf1970));
 }
 
-static_assert(CivilFromDays(0).Year == 1970 && CivilFromDays(0).Month == 1 &&
-              CivilFromDays(0).Day == 1);
-static_assert(CivilFromDays(-719'162).Year == 1 && CivilFromDays(-719'162).Month == 1);
-static_assert(CivilFromDays(11'016).Year == 2000 && CivilFromDays(11'016).Month == 2 &&
-              CivilFromDays(11'016).Day == 29);
+static_assert(CivilDateOf1970Days(0).Year == 1970 && CivilDateOf1970Days(0).Month == 1 &&
+              CivilDateOf1970Days(0).Day == 1);
+static_assert(CivilDateOf1970Days(-719'162).Year == 1 && CivilDateOf1970Days(-719'162).Month == 1 &&
+              CivilDateOf1970Days(-719'162).Day == 1);
+static_assert(CivilDateOf1970Days(11'016).Year == 2000 && CivilDateOf1970Days(11'016).Month == 2 &&
+              CivilDateOf1970Days(11'016).Day == 29);
+static_assert(CivilDateOf1970Days(kEndCached / kSecondsPerDay + 1).Year == 9999);
 
 LocalStampFields FieldsAt(std::int64_t localSeconds, std::uint32_t nanoseconds) {
   // localSeconds lies in [kFirstCached - a day, kEndCached + a day]: the floor division and
@@ -62,7 +56,7 @@ LocalStampFields FieldsAt(std::int64_t localSeconds, std::uint32_t nanoseconds) 
     secondOfDay += kSecondsPerDay;
     --days;
   }
-  const CivilDate date = CivilFromDays(days);
+  const velmora::detail::CivilDate date = CivilDateOf1970Days(days);
   LocalStampFields fields;
   fields.Year = date.Year;
   fields.Month = date.Month;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/posix/base/c_path.h"
 #include "platform/posix/base/system_error_text.h"
 #include "platform/posix/transfer/copy_data.h"
 
@@ -65,12 +66,6 @@ CopyOutcome TargetFailed(int error) {
 const char* LastNameOf(const char* path) {
   const char* slash = std::strrchr(path, '/');
   return slash == nullptr ? path : slash + 1;
-}
-
-// The folder part of a path, its slash included, as *at calls take it; "." for none.
-std::string FolderOf(const char* path) {
-  const char* last = LastNameOf(path);
-  return last == path ? std::string(".") : std::string(path, last);
 }
 
 // FNV-1a: a fixed, documented hash, so that any later version finds the same partial name.

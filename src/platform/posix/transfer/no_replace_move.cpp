@@ -56,14 +56,6 @@ MoveOutcome LinkThenUnlinkAt(PathAt existing, PathAt target, int& linkError) {
 
 }  // namespace
 
-std::string FolderOf(const std::string& target) {
-  const std::size_t slash = target.rfind('/');
-  if (slash == std::string::npos) {
-    return ".";
-  }
-  return slash == 0 ? std::string("/") : target.substr(0, slash);
-}
-
 MoveOutcome MoveNoReplace(const std::string& existing, const std::string& target) {
   if (!IsCPath(existing) || !IsCPath(target)) {
     return Refused(EINVAL);

@@ -28,7 +28,4 @@ MoveOutcome MoveByLinkThenUnlink(const std::string& existing, const std::string&
 MoveOutcome ProbeMove(const std::string& existing, const std::string& target,
                       bool acrossFileSystems = false);
 
-// The folder that holds target: "." for a bare name, "/" for a name at the root.
-std::string FolderOf(const std::string& target);
-
 }  // namespace velmora::posix
