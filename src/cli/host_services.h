@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "cli/command_build.h"
 #include "core/journal/journal_file.h"
@@ -30,15 +31,19 @@ class HostServices {
   virtual LocaleSource& Locale() = 0;
   virtual EraTextService& Eras() = 0;
   virtual PathSyntax Syntax() const = 0;
-  // The walk for --recursive, and the dates taken for --taken; null where this build has none.
-  virtual FolderWalker* Folders() = 0;
+  // The walk for --recursive, one for each run, as a walk visits no folder twice in its life;
+  // null where this build has none.
+  virtual std::unique_ptr<FolderWalker> NewFolderWalker() = 0;
+  // The dates taken for --taken; null where this build has none.
   virtual PhotoDateService* PhotoDates() = 0;
   // The dates of Google Takeout JSONs, for --date-from takeout; null where this build has none.
   virtual TakeoutDateService* TakeoutDates() = 0;
-  // The names in the folders, for sidecars and pairs.
-  virtual FolderEntries& FolderNames() = 0;
+  // The names in the folders, for sidecars and pairs, one for each batch: its listings are kept
+  // as they stood before the batch moved anything, which the next batch must find anew.
+  virtual std::unique_ptr<FolderEntries> NewFolderNames() = 0;
   // Where the file services tell what comes beside their answers (a source kept beside its copy;
-  // copies not made durable, an error); a build whose services tell nothing ignores it.
+  // copies not made durable, an error); null for no one. A build whose services tell nothing
+  // ignores it. A run sets it through BatchNotices, for its own batch only.
   using Notice = std::function<void(const std::string& text, bool error)>;
   virtual void TellNotices(Notice notice) = 0;
   // The journal at file, or the host's own when file is empty. forRename: for a run that renames,
@@ -79,5 +84,21 @@ class HostServices {
 };
 
 std::unique_ptr<HostServices> MakeHostServices();
+
+// The notices of one batch go to notice while this lives, and to no one once it is gone: the
+// host outlives the batch, whose report and status the notice writes into, and the next batch
+// tells its own.
+class BatchNotices {
+ public:
+  BatchNotices(HostServices& host, HostServices::Notice notice) : host_(host) {
+    host_.TellNotices(std::move(notice));
+  }
+  ~BatchNotices() { host_.TellNotices(nullptr); }
+  BatchNotices(const BatchNotices&) = delete;
+  BatchNotices& operator=(const BatchNotices&) = delete;
+
+ private:
+  HostServices& host_;
+};
 
 }  // namespace velmora::cli

@@ -140,7 +140,9 @@ class PosixHostServices final : public HostServices {
   LocaleSource& Locale() override { return locale_; }
   EraTextService& Eras() override { return eras_; }
   PathSyntax Syntax() const override { return kPosixPathSyntax; }
-  FolderWalker* Folders() override { return &folders_; }
+  std::unique_ptr<FolderWalker> NewFolderWalker() override {
+    return std::make_unique<posix::PosixFolderWalker>();
+  }
   PhotoDateService* PhotoDates() override {
     // Only a batch that asks for dates taken sets up their readers, and each reader waits for
     // the first file that needs it. The dates are read through the files the batch holds open,
@@ -158,7 +160,9 @@ class PosixHostServices final : public HostServices {
     }
     return takeout_.get();
   }
-  FolderEntries& FolderNames() override { return folderNames_; }
+  std::unique_ptr<FolderEntries> NewFolderNames() override {
+    return std::make_unique<posix::PosixFolderEntries>();
+  }
   void TellNotices(Notice notice) override { files_.TellNotices(std::move(notice)); }
   std::unique_ptr<JournalFile> OpenJournal(const std::string& file, bool forRename,
                                            std::string& whyNot) override {
@@ -225,8 +229,6 @@ class PosixHostServices final : public HostServices {
   posix::PosixFileServices files_{posix::PosixFileServices::LockHold::ThroughMove};
   IcuLocaleSource locale_;
   IcuEraTextService eras_;
-  posix::PosixFolderWalker folders_;
-  posix::PosixFolderEntries folderNames_;
   std::unique_ptr<TakeoutJsonReader> takeout_;
   std::unique_ptr<OwnTextEncoder> encoder_;
 };

@@ -78,10 +78,12 @@ class Win32HostServices final : public HostServices {
   PathSyntax Syntax() const override { return kWindowsPathSyntax; }
   // No exiv2 or JSON reader is built for Windows, and the walk is not written over the Windows
   // calls yet.
-  FolderWalker* Folders() override { return nullptr; }
+  std::unique_ptr<FolderWalker> NewFolderWalker() override { return nullptr; }
   PhotoDateService* PhotoDates() override { return nullptr; }
   TakeoutDateService* TakeoutDates() override { return nullptr; }
-  FolderEntries& FolderNames() override { return folderNames_; }
+  std::unique_ptr<FolderEntries> NewFolderNames() override {
+    return std::make_unique<win32::Win32FolderEntries>();
+  }
   // The Windows services move within one volume and copy nothing: they have nothing to tell.
   void TellNotices(Notice) override {}
 
@@ -140,7 +142,6 @@ class Win32HostServices final : public HostServices {
   win32::Win32FileServices files_;
   win32::Win32LocaleSource locale_;
   win32::Win32EraTextService eras_;
-  win32::Win32FolderEntries folderNames_;
 };
 
 }  // namespace

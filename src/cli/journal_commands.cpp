@@ -252,7 +252,7 @@ int UndoLastRun(const CommandOptions& options, HostServices& host, std::ostream&
   int status = kExitDone;
   // A source that cannot leave its new name beside its copy back, or copies back that cannot
   // be made durable at the end.
-  host.TellNotices([&](const std::string& notice, bool error) {
+  const BatchNotices notices(host, [&](const std::string& notice, bool error) {
     err << kProgram << ": " << notice << '\n';
     if (error) {
       status = kExitBatchError;

@@ -1,6 +1,7 @@
 #include "cli/run_command.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -143,21 +144,6 @@ bool NamesSource(const CommandOptions& options, DateSource source) {
   return std::find(sources.begin(), sources.end(), source) != sources.end();
 }
 
-// Lets go of the notices the file services tell the run, whose report they write into, when the
-// run is over: the host outlives it.
-class NoticesTold {
- public:
-  NoticesTold(HostServices& host, HostServices::Notice notice) : host_(host) {
-    host_.TellNotices(std::move(notice));
-  }
-  ~NoticesTold() { host_.TellNotices(nullptr); }
-  NoticesTold(const NoticesTold&) = delete;
-  NoticesTold& operator=(const NoticesTold&) = delete;
-
- private:
-  HostServices& host_;
-};
-
 int Rename(const CommandOptions& options, HostServices& host, const NamingContext& naming,
            const OwnTexts& texts, std::ostream& out, std::ostream& err) {
   // What this build cannot do is refused before any file is looked at.
@@ -172,7 +158,8 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
   if (takeoutJsons && takeout == nullptr) {
     return Usage(err, "--date-from takeout is not available in this build (it reads no JSON)");
   }
-  FolderWalker* folders = options.Recursive ? host.Folders() : nullptr;
+  const std::unique_ptr<FolderWalker> folders =
+      options.Recursive ? host.NewFolderWalker() : nullptr;
   if (options.Recursive && folders == nullptr) {
     return Usage(err, "--recursive is not available in this build");
   }
@@ -222,7 +209,7 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
                                 : static_cast<BatchObserver&>(report);
   // What the file services tell beside their answers: a source kept beside its copy on another
   // file system, copies that could not be made durable at the batch's end.
-  const NoticesTold notices(host, [&](const std::string& text, bool error) {
+  const BatchNotices notices(host, [&](const std::string& text, bool error) {
     report.EndProgress();
     err << kProgram << ": " << text << '\n';
     if (error) {
@@ -230,11 +217,14 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
     }
   });
 
+  // The folders' names as this batch finds them, whatever a batch before it moved.
+  const std::unique_ptr<FolderEntries> folderNames = host.NewFolderNames();
+
   // What ended the batch, when something did: the error's own text last, as the window shows it,
   // and for a stamp, before it, the file, which stamp it is and what it holds.
   std::optional<std::string> stopped;
   try {
-    RunRenameBatch(*list, settings, BatchServices{files, photos, &host.FolderNames(), takeout},
+    RunRenameBatch(*list, settings, BatchServices{files, photos, folderNames.get(), takeout},
                    naming, host.Syntax(), &observer);
   } catch (const StampConvertError& error) {
     stopped = error.Path() + ": its " + StampName(error.Stamp()) + " stamp, " +
