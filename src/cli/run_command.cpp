@@ -172,7 +172,7 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
     }
   }
   if (!settings.TargetFolder.empty()) {
-    if (host.Files().KindOf(settings.TargetFolder) != PathKind::Folder) {
+    if (FoldersOf(host.Files()).KindOf(settings.TargetFolder) != PathKind::Folder) {
       return Usage(err, std::string(options.IntoPictures ? "--into-pictures" : "--into") +
                             " wants an existing folder, not '" + settings.TargetFolder + "'");
     }

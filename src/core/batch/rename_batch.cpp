@@ -366,7 +366,7 @@ void BatchRun::MoveGroup(const DateSerial& date) {
 }
 
 void BatchRun::TellSettled(bool all) {
-  const Settlement settlement = services_.Files.SettleMoves(all);
+  const Settlement settlement = services_.Files.Moving().SettleMoves(all);
   for (const SettledGroup& settled : settlement.Groups) {
     if (waiting_.empty()) {
       break;  // services that settle what they never said was pending

@@ -1,56 +1,47 @@
 #include "core/ports/file_services.h"
 
-#include "core/ports/photo_date_service.h"
-
 namespace velmora {
 
 namespace {
 
 constexpr char kNotHere[] = "not available in this build";
 
+class NoCopying final : public FileCopying {
+ public:
+  MoveOutcome Copy(const std::string&, const std::string&) override {
+    return MoveOutcome{false, kNotHere};
+  }
+  std::optional<FileIdentity> IdentityOf(const std::string&) override { return std::nullopt; }
+  MoveOutcome RemoveIfUnchanged(const std::string&, const FileIdentity&) override {
+    return MoveOutcome{false, kNotHere};
+  }
+  std::optional<bool> SameContent(const std::string&, const std::string&,
+                                  std::string& whyNot) override {
+    whyNot = kNotHere;
+    return std::nullopt;
+  }
+};
+
+class NoFolders final : public FolderMaking {
+ public:
+  MoveOutcome MakeFolder(const std::string&) override { return MoveOutcome{false, kNotHere}; }
+  bool RemoveFolderIfEmpty(const std::string&) override { return false; }
+  PathKind KindOf(const std::string&) override { return PathKind::Other; }
+};
+
 }  // namespace
 
-std::optional<LocalStampFields> OpenedFile::TakenAt(const std::string& path,
-                                                    PhotoDateService& photos, std::string& whyNot) {
-  return photos.TakenAt(path, whyNot);
+FileCopying& CopyingOf(FileServices& files) {
+  // Stateless: one for every caller and thread.
+  static NoCopying none;
+  FileCopying* copying = files.Copying();
+  return copying != nullptr ? *copying : none;
 }
 
-MoveOutcome FileServices::Copy(const std::string&, const std::string&) {
-  return MoveOutcome{false, kNotHere};
-}
-
-std::optional<FileIdentity> FileServices::IdentityOf(const std::string&) {
-  return std::nullopt;
-}
-
-MoveOutcome FileServices::RemoveIfUnchanged(const std::string&, const FileIdentity&) {
-  return MoveOutcome{false, kNotHere};
-}
-
-bool FileServices::RemoveFolderIfEmpty(const std::string&) {
-  return false;
-}
-
-void FileServices::ClearLeftovers(const std::string&) {}
-
-MoveOutcome FileServices::MakeFolder(const std::string&) {
-  return MoveOutcome{false, kNotHere};
-}
-
-PathKind FileServices::KindOf(const std::string&) {
-  return PathKind::Other;
-}
-
-Settlement FileServices::SettleMoves(bool) {
-  return {};
-}
-
-void FileServices::RecordMovesAcrossWith(MoveAcrossRecorder*) {}
-
-std::optional<bool> FileServices::SameContent(const std::string&, const std::string&,
-                                              std::string& whyNot) {
-  whyNot = kNotHere;
-  return std::nullopt;
+FolderMaking& FoldersOf(FileServices& files) {
+  static NoFolders none;
+  FolderMaking* folders = files.Folders();
+  return folders != nullptr ? *folders : none;
 }
 
 }  // namespace velmora

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/ports/file_services.h"
+#include "core/ports/opened_file.h"
 
 namespace velmora {
 

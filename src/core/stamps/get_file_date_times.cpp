@@ -21,8 +21,9 @@ std::optional<FileDateTimes> ReadDateTimes(const std::string& path, FileServices
                                            MadeStamps made, OpenTurn turn, std::string& whyNot,
                                            std::unique_ptr<OpenedFile>* held) {
   // The opened file closes as it goes out of scope, also when MakeDateSerial raises.
-  std::unique_ptr<OpenedFile> file = turn == OpenTurn::InTurn ? files.OpenExclusive(path, whyNot)
-                                                              : files.OpenOutOfTurn(path, whyNot);
+  FileOpening& opening = files.Opening();
+  std::unique_ptr<OpenedFile> file = turn == OpenTurn::InTurn ? opening.OpenExclusive(path, whyNot)
+                                                              : opening.OpenOutOfTurn(path, whyNot);
   if (!file) {
     return std::nullopt;
   }

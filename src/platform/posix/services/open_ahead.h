@@ -1,63 +1,69 @@
 #pragma once
 
-#include <sys/stat.h>
+// The state that the batch's thread (the caller), the thread ahead and the date readers share,
+// field by field: who writes it, who reads it, and through what a write reaches the reader.
+//
+// clang-format off
+//   field                          written by                 read by                  published through
+//   slot Path, Opened, File,       the thread ahead, while    the caller (Take,        opened_ passing the slot;
+//     MovesBefore (entry i)        i >= opened_               LetGo); readers: Path,   taken_ passing it gives it
+//                                                             File.Descriptor          back to the thread
+//   slot Date                      the thread (kDateWanted),  all three                itself: the one compare-and-
+//                                  a reader (kDateReading,                             swap from kDateWanted decides
+//                                  kDateRead), the caller (0)                          who reads the date
+//   slot Answer                    the reader holding         the caller, once it      slot Date's kDateRead
+//                                  kDateReading               sees kDateRead
+//   opened_                        the thread                 the caller, readers      itself
+//   taken_                         the caller                 the thread, readers      itself
+//   busy_                          the thread                 the caller (Pause)       itself; the ring's mutex
+//                                                                                      for a caller asleep
+//   paused_                        the caller                 the thread               itself; the ring's mutex
+//   stopping_                      the caller (Stop)          the thread, readers      itself; each mutex for
+//                                                                                      those asleep
+//   done_                          the thread, after its      the caller, readers      itself
+//                                  last opened_
+//   ring's threadWaits_,           the side about to sleep    the other side           themselves; the ring's
+//     callerWaits_                                                                     mutex and changed_
+//   moves_                         the caller (Moved)         the thread (MovesBefore) itself, release-acquire
+//   recentMoves_                   the caller                 the caller               (one thread)
+//   readersRunning_,               the readers                the thread (whether to   themselves; the pool's
+//     readersWaiting_                                         wake one)                mutex and datesToRead_
+//   datesToReadCount_              the thread (+), readers    the thread               itself
+//                                  and the caller (-)
+//   pool's callerWaits_            the caller, about to       readers, after a date    itself; the pool's mutex
+//                                  sleep on a date            is read                  and dateRead_
+// clang-format on
+//
+// Every atomic is sequentially consistent unless the table says otherwise, and each sleeper says
+// so in its flag before its last look: the waker moves its count on first and looks at the flag
+// after, so the two cannot both miss each other.
 
-#include <atomic>
-#include <condition_variable>
 #include <cstddef>
-#include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
-#include <utility>
-#include <vector>
 
 #include "core/ports/batch_list.h"
-#include "core/ports/file_services.h"
 #include "platform/posix/base/regular_file_calls.h"
-#include "platform/posix/read/descriptor_date_reader.h"
+#include "platform/posix/services/date_reader_pool.h"
+#include "platform/posix/services/opener_ring.h"
 
 namespace velmora::posix {
 
-// A date taken as its reader told it, read ahead of its entry's turn.
-struct DateAhead {
-  std::optional<LocalStampFields> Date;
-  std::string WhyNot;
-};
-
-// A regular file opened and locked, with the statx that found it regular.
-struct LockedFile {
-  int Descriptor = -1;
-  struct statx Stamps {};
-  std::optional<DateAhead> Date;  // when it was read ahead
-};
-
-// What reads the dates of the entries ahead, beside the thread that opens them.
-struct DatesAhead {
-  const DatesWanted* Wanted = nullptr;  // the entries whose date is read
-  DescriptorDateReaders MakeReader;     // one reader for each thread
-  std::size_t Threads = 0;
-  // The caller's own, with which it reads later dates while it waits for one under way; none
-  // to wait idle.
-  DescriptorDateReader* CallerReader = nullptr;
-};
-
 // Opens the files of a batch's next entries on a thread of its own, while the batch moves the
 // ones before: the statx, open and flock of one file run beside the move of another, on another
-// core. What the thread finds is only taken when it still holds: the next entry's path, a file
-// opened and locked, and no move of the batch since its statx can have changed what that path
-// names (no moved file was it, no move went by a path the batch had not opened). Anything else
-// (a refusal, a file gone, a file the batch holds itself) is opened again by the caller, in
-// turn, so every answer is the one a batch that opens each file in turn would give.
+// core (OpenerRing). What the thread finds is only taken when it still holds: the next entry's
+// path, a file opened and locked, and no move of the batch since its statx can have changed what
+// that path names (no moved file was it, no move went by a path the batch had not opened).
+// Anything else (a refusal, a file gone, a file the batch holds itself) is opened again by the
+// caller, in turn, so every answer is the one a batch that opens each file in turn would give.
 //
 // With dates, threads of their own read the date taken of each entry that wants one, through
-// the descriptor opened for it, as soon as the file is opened and locked; the caller takes the
-// answer with the file, and only then: an entry whose file is opened again in turn has its date
-// read again too. A date whose reading has not begun when its entry's turn comes is left to the
-// caller, which reads it in turn, and one under way is waited for, the caller reading later
-// dates meanwhile; so the batch's own thread reads what the readers have not come to, instead
-// of waiting for them.
+// the descriptor opened for it, as soon as the file is opened and locked (DateReaderPool); the
+// caller takes the answer with the file, and only then: an entry whose file is opened again in
+// turn has its date read again too. A date whose reading has not begun when its entry's turn
+// comes is left to the caller, which reads it in turn, and one under way is waited for, the
+// caller reading later dates meanwhile; so the batch's own thread reads what the readers have not
+// come to, instead of waiting for them.
 //
 // The list is read by the threads until Stop, and must not change before.
 class OpenAhead {
@@ -72,105 +78,28 @@ class OpenAhead {
   // The file opened ahead for the next entry, when that entry is path and what was found still
   // holds; the caller then owns the descriptor, and has the date with it where one was read.
   // Entries before it that the batch passed by without opening them are let go.
-  std::optional<LockedFile> Take(const std::string& path);
+  std::optional<LockedFile> Take(const std::string& path) { return ring_.Take(path); }
 
   // A move of the batch succeeded: of the file known by id, or, without one, by a path the batch
   // had not opened.
-  void Moved(const std::optional<FileId>& id);
+  void Moved(const std::optional<FileId>& id) { ring_.Moved(id); }
 
   // Holds the thread between two files until Resume, so that it takes no lock meanwhile.
-  void Pause();
-  void Resume();
+  void Pause() { ring_.Pause(); }
+  void Resume() { ring_.Resume(); }
   // While paused: closes the files opened ahead that are id, so that the caller can lock it;
   // false when none was.
-  bool LetGo(const FileId& id);
+  bool LetGo(const FileId& id) { return ring_.LetGo(id); }
 
   // Ends the threads and closes every file opened that was not taken.
   void Stop();
 
   // The threads that read dates ahead.
-  std::size_t DateThreads() const { return readers_.size(); }
+  std::size_t DateThreads() const { return readers_.Threads(); }
 
  private:
-  // Where an entry's date stands: the state in the low bits of Slot::Date, the entry's index + 1
-  // above them, so that a reader late by a round of the ring cannot take the slot for another
-  // entry. 0: no date to read (none wanted, nothing opened, or left to the caller).
-  static constexpr std::uint64_t kDateWanted = 1;   // to be read
-  static constexpr std::uint64_t kDateReading = 2;  // a reader is at it
-  static constexpr std::uint64_t kDateRead = 3;     // done; Answer holds what it told
-  static constexpr std::uint64_t DateTag(std::size_t index, std::uint64_t state) {
-    return (static_cast<std::uint64_t>(index) + 1) << 2 | state;
-  }
-
-  struct Slot {
-    std::string Path;
-    bool Opened = false;
-    LockedFile File;
-    std::uint64_t MovesBefore = 0;  // the batch's moves when the statx was made
-    std::atomic<std::uint64_t> Date{0};
-    std::optional<DateAhead> Answer;  // none when the reader raised: then it is read in turn
-  };
-
-  void Run();
-  // A reading thread: takes the entries opened whose date is wanted, one at a time.
-  void ReadDates(DescriptorDateReader& reader);
-  // Reads the date of entry index, opened, with reader, when it is wanted and no one has begun
-  // it; false otherwise.
-  bool ReadDateOf(std::size_t index, DescriptorDateReader& reader);
-  // Waits until entries past the first opened are opened, or there will be none. False when
-  // there is nothing more to read.
-  bool AwaitDatesAfter(std::size_t opened);
-  // Makes the slot of entry index the caller's: a date not begun is left to the caller, one under
-  // way is waited for.
-  void SettleDate(Slot& slot, std::size_t index);
-  // Waits until entry index may be opened: room in the ring, no pause. False once stopping.
-  bool AwaitTurn(std::size_t index);
-  // Waits until the thread has handed in entry taken. False when it never will: it is done.
-  bool AwaitEntry(std::size_t taken);
-  void OpenEntry(std::size_t index, HeldFolder& folder);
-  // Wakes the other side if it sleeps.
-  void WakeCaller();
-  void WakeThread();
-  bool StillHolds(const Slot& slot) const;
-  static void Close(Slot& slot);
-
-  const BatchList& list_;
-  const std::size_t count_;
-  std::vector<Slot> slots_;  // entry i in slots_[i % size]
-
-  // Entries [taken_, opened_) wait in their slots; the thread works on entry opened_ while busy_.
-  // Each side moves its own count on without a lock (the thread opened_, the caller taken_); one
-  // that must wait for the other sleeps on changed_ after saying so in its flag, and the other,
-  // having moved its count on, wakes it only then. The flags and counts are sequentially
-  // consistent, so a sleeper's last look and a waker's move can never both miss each other.
-  std::atomic<std::size_t> opened_{0};
-  std::atomic<std::size_t> taken_{0};
-  std::atomic<bool> busy_{false};
-  std::atomic<bool> paused_{false};
-  std::atomic<bool> stopping_{false};
-  std::atomic<bool> done_{false};
-  std::atomic<bool> threadWaits_{false};
-  std::atomic<bool> callerWaits_{false};
-  std::mutex mutex_;  // only for sleeping on changed_ and datesToRead_
-  std::condition_variable changed_;
-  // The reading threads, and those of them that sleep until more entries are opened; the
-  // thread ahead wakes one when more dates are wanted than readers are awake, as the caller is
-  // woken above.
-  std::atomic<std::size_t> readersRunning_{0};  // started, with a reader, and not yet done
-  std::atomic<std::size_t> readersWaiting_{0};
-  std::atomic<std::size_t> datesToReadCount_{0};  // wanted, and taken by no one yet
-  std::condition_variable datesToRead_;
-  const DatesWanted* datesWanted_ = nullptr;
-  DescriptorDateReaders makeReader_;  // called by each reading thread as it starts
-  DescriptorDateReader* callerReader_ = nullptr;
-
-  // The batch's successful moves: their count, read by the thread before each statx, and the
-  // latest of them, each a file or none for one it could not name.
-  std::atomic<std::uint64_t> moves_{0};
-  std::vector<std::optional<FileId>> recentMoves_;
-
-  std::thread thread_;
-  std::vector<std::thread> readers_;
+  OpenerRing ring_;
+  DateReaderPool readers_;
 };
 
 }  // namespace velmora::posix

@@ -8,7 +8,7 @@
 #include "platform/posix/base/regular_file_calls.h"
 #include "platform/posix/read/descriptor_date_reader.h"
 #include "platform/posix/services/descriptor_pile.h"
-#include "platform/posix/services/open_ahead.h"
+#include "platform/posix/services/opener_ring.h"
 
 namespace velmora::posix {
 

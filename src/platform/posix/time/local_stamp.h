@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/ports/file_services.h"
+#include "core/ports/opened_file.h"
 
 namespace velmora::posix {
 

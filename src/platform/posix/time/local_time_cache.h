@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ports/file_services.h"
+#include "core/ports/opened_file.h"
 
 namespace velmora::posix {
 

@@ -388,6 +388,10 @@ CopyOutcome CopyFrom(int source, PathAt target, bool unnamedAllowed) {
 
 }  // namespace
 
+FileIdentity IdentityOfStamps(const struct statx& file) {
+  return FileIdentity{file.stx_size, file.stx_mtime.tv_sec, file.stx_mtime.tv_nsec};
+}
+
 bool StopsBatch(int error) {
   return error == ENOSPC || error == EDQUOT || error == EIO || error == EROFS || error == EFBIG;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/ports/file_services.h"
+#include "core/ports/file_moving.h"
 #include "platform/posix/base/held_folder.h"
 #include "platform/posix/base/regular_file_calls.h"
 #include "platform/posix/base/unique_descriptor.h"
@@ -26,6 +26,10 @@ struct CopiedSource {
   // Whether file, read with STATX_BASIC_STATS, is still the source as copied.
   bool Matches(const struct statx& file) const;
 };
+
+// What tells a copy from one changed since, as the journal keeps it: the size and last-write
+// stamp of the file statx read, which a copy takes from its source.
+FileIdentity IdentityOfStamps(const struct statx& file);
 
 // Errors of the target's file system that the files after this one would meet too (full, over
 // its quota, an I/O error, a file too large for it, read-only).

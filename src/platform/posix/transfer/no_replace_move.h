@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/ports/file_services.h"
+#include "core/ports/file_moving.h"
 #include "platform/posix/base/held_folder.h"
 
 namespace velmora::posix {
