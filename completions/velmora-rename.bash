@@ -42,7 +42,7 @@ _velmora_rename()
     if [[ $cur == -* ]]; then
         local options="--created --modified --taken --date-from= --shift= --pattern= --extensions= --sidecars= -p --pair --into= --into-pictures --mkdir --copy --dry-run
             --on-collision= --journal= --no-journal --undo --files-from= --null -r --recursive
-            --notify --at= -h --help --version"
+            --notify --progress --no-progress --at= -h --help --version"
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return

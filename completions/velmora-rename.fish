@@ -24,6 +24,8 @@ complete -c velmora-rename -l files-from -r -F -d 'Also take the paths listed in
 complete -c velmora-rename -l null -d 'The lists of --files-from end each path with a NUL byte'
 complete -c velmora-rename -s r -l recursive -d 'Walk the folders given, depth first'
 complete -c velmora-rename -l notify -d 'Also show the outcome in a desktop notification'
+complete -c velmora-rename -l progress -d 'Show the progress on standard error even where that is no terminal'
+complete -c velmora-rename -l no-progress -d 'Show no progress, not even on a terminal'
 complete -c velmora-rename -l at -x -d 'Print what the pattern makes of a local date-time, and exit'
 complete -c velmora-rename -s h -l help -d 'Show the help and exit'
 complete -c velmora-rename -l version -d 'Show the version and exit'

@@ -37,6 +37,10 @@ inline BatchSettings CommandBatchSettings() {
   return settings;
 }
 
+// Whether a run shows its progress on standard error: where it is a terminal (the default),
+// always (--progress), or never (--no-progress).
+enum class ProgressChoice { OnTerminal, Always, Never };
+
 // The command line, understood.
 struct CommandOptions {
   CommandMode Mode = CommandMode::Rename;
@@ -53,6 +57,7 @@ struct CommandOptions {
   std::string Journal;                 // --journal FILE; empty for the host's own journal
   bool IntoPictures = false;           // --into-pictures: --into the desktop's pictures folder
   bool Notify = false;                 // --notify: the outcome in a desktop notification too
+  ProgressChoice Progress = ProgressChoice::OnTerminal;
 };
 
 }  // namespace velmora::cli

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "cli/command_build.h"
+#include "core/batch/copy_progress.h"
 #include "core/journal/journal_file.h"
 #include "core/naming/era_text_service.h"
 #include "core/path/path_split.h"
@@ -46,6 +49,17 @@ class HostServices {
   // ignores it. A run sets it through BatchNotices, for its own batch only.
   using Notice = std::function<void(const std::string& text, bool error)>;
   virtual void TellNotices(Notice notice) = 0;
+  // Who the file services tell of the bytes of each copy as they go, and of their syncs; none to
+  // tell nobody. A build whose services copy nothing ignores it.
+  virtual void ReportCopiesTo(CopyProgress* progress) = 0;
+  // The size of the file at path (a symbolic link's own) and the file system that holds it, for
+  // the bytes a run will copy; none where it cannot be looked at, and in a build that copies
+  // nothing.
+  struct StoredFile {
+    std::uint64_t Size = 0;
+    std::uint64_t FileSystem = 0;
+  };
+  virtual std::optional<StoredFile> LookAt(const std::string& path) = 0;
   // The journal at file, or the host's own when file is empty. forRename: for a run that renames,
   // so the file is opened for writing at once (made when missing, with the folders of the host's
   // own). Null when this build keeps no journal (whyNot empty) or when it cannot be opened
@@ -58,8 +72,10 @@ class HostServices {
   // command's texts as written to its streams. False where none could be shown.
   virtual bool ShowNotification(const std::string& summary, const std::string& body,
                                 bool failed) = 0;
-  // Whether standard error is a terminal, where progress can be redrawn in place.
+  // Whether standard error is a terminal, where progress can be redrawn in place; whether
+  // standard output is one, where each renamed file is shown as it is done.
   virtual bool ErrorStreamIsTerminal() const = 0;
+  virtual bool OutputStreamIsTerminal() const = 0;
   // Which build this is, for the options it lacks.
   virtual CommandBuild Build() const = 0;
 
@@ -96,6 +112,20 @@ class BatchNotices {
   ~BatchNotices() { host_.TellNotices(nullptr); }
   BatchNotices(const BatchNotices&) = delete;
   BatchNotices& operator=(const BatchNotices&) = delete;
+
+ private:
+  HostServices& host_;
+};
+
+// The same for the progress the file services tell of their copies.
+class CopiesReported {
+ public:
+  CopiesReported(HostServices& host, CopyProgress* progress) : host_(host) {
+    host_.ReportCopiesTo(progress);
+  }
+  ~CopiesReported() { host_.ReportCopiesTo(nullptr); }
+  CopiesReported(const CopiesReported&) = delete;
+  CopiesReported& operator=(const CopiesReported&) = delete;
 
  private:
   HostServices& host_;

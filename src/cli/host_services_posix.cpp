@@ -164,6 +164,16 @@ class PosixHostServices final : public HostServices {
     return std::make_unique<posix::PosixFolderEntries>();
   }
   void TellNotices(Notice notice) override { files_.TellNotices(std::move(notice)); }
+  void ReportCopiesTo(CopyProgress* progress) override { files_.ReportCopiesTo(progress); }
+  std::optional<StoredFile> LookAt(const std::string& path) override {
+    struct statx file {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, STATX_SIZE,
+                &file) != 0) {
+      return std::nullopt;
+    }
+    return StoredFile{file.stx_size,
+                      (std::uint64_t{file.stx_dev_major} << 32) | file.stx_dev_minor};
+  }
   std::unique_ptr<JournalFile> OpenJournal(const std::string& file, bool forRename,
                                            std::string& whyNot) override {
     std::string path = file;
@@ -188,6 +198,7 @@ class PosixHostServices final : public HostServices {
     return desktop::ShowNotification({"Velmora", "velmora", summary, body, failed});
   }
   bool ErrorStreamIsTerminal() const override { return ::isatty(STDERR_FILENO) == 1; }
+  bool OutputStreamIsTerminal() const override { return ::isatty(STDOUT_FILENO) == 1; }
   CommandBuild Build() const override { return CommandBuild::Posix; }
   bool ReadWholeFile(const std::string& path, const PieceSink& piece,
                      std::string& whyNot) override {

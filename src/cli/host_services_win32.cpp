@@ -86,6 +86,8 @@ class Win32HostServices final : public HostServices {
   }
   // The Windows services move within one volume and copy nothing: they have nothing to tell.
   void TellNotices(Notice) override {}
+  void ReportCopiesTo(CopyProgress*) override {}
+  std::optional<StoredFile> LookAt(const std::string&) override { return std::nullopt; }
 
   // The journal and --undo are the Linux command's; here every run renames without a record.
   std::unique_ptr<JournalFile> OpenJournal(const std::string&, bool, std::string&) override {
@@ -102,6 +104,10 @@ class Win32HostServices final : public HostServices {
   bool ErrorStreamIsTerminal() const override {
     DWORD mode = 0;
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+  }
+  bool OutputStreamIsTerminal() const override {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
   }
 
   CommandBuild Build() const override { return CommandBuild::Windows; }

@@ -1,13 +1,16 @@
 #include "cli/journal_commands.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/dry_run_file_services.h"
+#include "cli/report_streams.h"
 #include "cli/run_command.h"
+#include "cli/run_progress.h"
 #include "core/journal/journal_reader.h"
 #include "core/journal/undo_run.h"
 
@@ -19,24 +22,51 @@ constexpr char kProgram[] = "velmora-rename";
 constexpr char kNoJournalHere[] =
     "this build keeps no journal, so --journal and --undo are not available";
 
-// Writes the undo's report as a run's: "NEW -> OLD" on out, a file that stays on err.
+// Writes the undo's report as a run's, through its streams: "NEW -> OLD" on out, a file that
+// stays on err; each file told of is counted in progress.
 class UndoReport final : public UndoObserver {
  public:
-  UndoReport(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+  UndoReport(ReportStreams& streams, RunProgress& progress)
+      : streams_(streams), progress_(progress) {}
   void MovedBack(const std::string& newPath, const std::string& oldPath) override {
-    out_ << newPath << " -> " << oldPath << '\n';
+    line_.assign(newPath).append(" -> ").append(oldPath).push_back('\n');
+    streams_.OutLine(line_);
+    progress_.EntryDone();
   }
   void CopyRemoved(const std::string& copy, const std::string& source) override {
-    out_ << "removed " << copy << ", a copy of " << source << '\n';
+    line_.assign("removed ").append(copy).append(", a copy of ").append(source).push_back('\n');
+    streams_.OutLine(line_);
+    progress_.EntryDone();
   }
   void Kept(const std::string& newPath, const std::string& reason) override {
-    err_ << kProgram << ": kept " << newPath << ": " << reason << '\n';
+    line_.assign(kProgram).append(": kept ").append(newPath).append(": ").append(reason);
+    line_.push_back('\n');
+    streams_.ErrLine(line_);
+    progress_.EntryDone();
   }
 
  private:
-  std::ostream& out_;
-  std::ostream& err_;
+  ReportStreams& streams_;
+  RunProgress& progress_;
+  std::string line_;
 };
+
+// What an undo of run has to do: its records to take back, and the bytes of the moves among
+// them that copy back to another file system.
+void BeginUndoWork(const JournalRun& run, RunProgress& progress) {
+  std::uint64_t records = 0;
+  std::uint64_t bytes = 0;
+  for (const JournalMove& move : run.Moves) {
+    if (move.Settled || (move.Kind != JournalEntry::Move && move.Kind != JournalEntry::Copy)) {
+      continue;
+    }
+    ++records;
+    if (move.Kind == JournalEntry::Move && move.Across) {
+      bytes += move.Identity.Size;
+    }
+  }
+  progress.BeginWork(records, bytes);
+}
 
 // A journal line as the user is shown it: a control byte (a carriage return among them) as
 // \xHH, so that the terminal shows what stands there and does nothing else.
@@ -215,8 +245,9 @@ bool OpenRenameJournal(const CommandOptions& options, HostServices& host, std::o
   return true;
 }
 
-int UndoLastRun(const CommandOptions& options, HostServices& host, std::ostream& out,
-                std::ostream& err) {
+int UndoLastRun(const CommandOptions& options, HostServices& host, const RunStreams& streams) {
+  std::ostream& out = streams.Out;
+  std::ostream& err = streams.Err;
   std::string whyNot;
   const std::unique_ptr<JournalFile> journal = host.OpenJournal(options.Journal, false, whyNot);
   if (!journal) {
@@ -246,20 +277,25 @@ int UndoLastRun(const CommandOptions& options, HostServices& host, std::ostream&
     return kExitBatchError;
   }
 
-  UndoReport report(out, err);
+  // The undo's lines go to out as they come, as they always did, where no progress is shown.
+  RunProgress progress;
+  ReportStreams streamed(out, err, streams.Progress, streams.SetupFor(options, false), progress);
+  UndoReport report(streamed, progress);
   UndoSummary summary;
   UndoRegion undo;  // the run undone stands among its runs, to the last line told
   int status = kExitDone;
   // A source that cannot leave its new name beside its copy back, or copies back that cannot
   // be made durable at the end.
   const BatchNotices notices(host, [&](const std::string& notice, bool error) {
-    err << kProgram << ": " << notice << '\n';
+    streamed.ErrLine(kProgram + (": " + notice) + '\n');
     if (error) {
       status = kExitBatchError;
     }
   });
   if (options.DryRun) {
     DryRunFileServices dryRun(host);
+    BeginUndoWork(*run, progress);
+    streamed.Start();
     summary = UndoRun(*run, dryRun, &report);
   } else {
     // Another undo may have put the run back meanwhile: then the run before is the one.
@@ -286,8 +322,12 @@ int UndoLastRun(const CommandOptions& options, HostServices& host, std::ostream&
     }
     run = undo.Run;
     const UndoRecord record{*undo.Region, undo.Header.Id};
+    BeginUndoWork(*run, progress);
+    const CopiesReported copies(host, streamed.ShowsProgress() ? &progress : nullptr);
+    streamed.Start();
     summary = UndoRun(*run, host.Files(), &report, &record);
   }
+  streamed.Stop();
   if (!summary.Stopped.empty()) {
     if (summary.StoppedByJournal) {
       err << kProgram << ": the journal " << journal->Name()
@@ -315,6 +355,7 @@ int UndoLastRun(const CommandOptions& options, HostServices& host, std::ostream&
     out << " is not undone yet: " << Files(left)
         << " to go back, which the next --undo tries again\n";
   }
+  streamed.TellDuration(true);
   return status;
 }
 

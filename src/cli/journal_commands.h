@@ -5,6 +5,7 @@
 
 #include "cli/command_options.h"
 #include "cli/host_services.h"
+#include "cli/run_streams.h"
 #include "core/journal/journal_file.h"
 
 namespace velmora::cli {
@@ -22,7 +23,6 @@ bool OpenRenameJournal(const CommandOptions& options, HostServices& host, std::o
 // undo of it) still writes, nor when the journal cannot take the undo's records; of two undos
 // started together, the one whose run the journal holds second gives way. Every file is told of
 // as it ends, and counted by what became of it.
-int UndoLastRun(const CommandOptions& options, HostServices& host, std::ostream& out,
-                std::ostream& err);
+int UndoLastRun(const CommandOptions& options, HostServices& host, const RunStreams& streams);
 
 }  // namespace velmora::cli

@@ -55,6 +55,13 @@ std::string SetMoveFlag(CommandOptions& options, const std::string&) {
   return {};
 }
 
+// And for where a run shows its progress.
+template <ProgressChoice Choice>
+std::string SetProgress(CommandOptions& options, const std::string&) {
+  options.Progress = Choice;
+  return {};
+}
+
 constexpr std::string_view kNoJournal = "it keeps no journal";
 
 constexpr OptionRow kRows[] = {
@@ -286,7 +293,7 @@ constexpr OptionRow kRows[] = {
                 "cannot be undone, and once every file of the run is back a second --undo takes "
                 "the run before",
         .Mode = CommandMode::Undo,
-        .OnlyWith = "--dry-run --journal --notify",
+        .OnlyWith = "--dry-run --journal --notify --progress --no-progress",
         .NotOnWindows = kNoJournal,
     },
     {
@@ -324,6 +331,21 @@ constexpr OptionRow kRows[] = {
                 "session keeps in its log",
         .NotOnWindows = "it shows no desktop notifications",
         .Store = SetFlag<&CommandOptions::Notify>,
+    },
+    {
+        .Name = "--progress",
+        .Help = "show the progress of a run (or an undo) that lasts more than a second on "
+                "standard error even where that is no terminal, a line each second without "
+                "control characters; on a terminal it shows by default, one line redrawn in place "
+                "below the renamed files: the files done of all, the bytes copied of all to copy, "
+                "the rate and the time left, and at the end how long the run took",
+        .Excludes = "--no-progress",
+        .Store = SetProgress<ProgressChoice::Always>,
+    },
+    {
+        .Name = "--no-progress",
+        .Help = "show no progress, not even on a terminal",
+        .Store = SetProgress<ProgressChoice::Never>,
     },
     {
         .Name = "--at",

@@ -24,8 +24,14 @@ void PackedBatchList::Append(std::string_view path) {
 }
 
 std::string PackedBatchList::Entry(std::size_t index) const {
+  std::string path;
+  AssignEntry(index, path);
+  return path;
+}
+
+void PackedBatchList::AssignEntry(std::size_t index, std::string& path) const {
   const Span& span = spans_.at(index);
-  return std::string(blocks_[span.Block].get() + span.Offset, span.Length);
+  path.assign(blocks_[span.Block].get() + span.Offset, span.Length);
 }
 
 void PackedBatchList::Clear() {

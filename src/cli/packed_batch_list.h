@@ -21,6 +21,7 @@ class PackedBatchList final : public BatchList {
   void Append(std::string_view path);
   std::size_t Count() const override { return spans_.size(); }
   std::string Entry(std::size_t index) const override;
+  void AssignEntry(std::size_t index, std::string& path) const override;
   void Clear() override;
 
  private:

@@ -1,29 +1,22 @@
 #pragma once
 
 #include <cstddef>
-#include <ostream>
 #include <string>
 
 #include "cli/own_texts.h"
+#include "cli/report_streams.h"
+#include "cli/run_progress.h"
 #include "core/batch/rename_batch.h"
 
 namespace velmora::cli {
 
-// Writes the command's report as the batch goes: "OLD -> NEW" on out for each renamed file, the
-// reason on err for each matching file that keeps its name, and, where err is a terminal and the
-// batch is long, a progress line on err redrawn in place. The renamed lines are gathered and
-// written in large pieces; a line of err is written whole, at once, the program's own texts in a
-// reason written through texts.
+// Writes the command's report as the batch goes, through the run's streams: "OLD -> NEW" on out
+// for each renamed file, the reason on err for each matching file that keeps its name, the
+// program's own texts in a reason written through texts. Where the run shows its progress, each
+// entry done is counted in progress.
 class ReportObserver final : public BatchObserver {
  public:
-  // Batches from this many entries on show progress on a terminal.
-  static constexpr std::size_t kProgressFrom = 10'000;
-
-  ReportObserver(std::ostream& out, std::ostream& err, const OwnTexts& texts, std::size_t total,
-                 bool errIsTerminal);
-  ~ReportObserver() override;
-  ReportObserver(const ReportObserver&) = delete;
-  ReportObserver& operator=(const ReportObserver&) = delete;
+  ReportObserver(ReportStreams& streams, const OwnTexts& texts, RunProgress* progress);
 
   void Renamed(const std::string& path, const std::string& newPath) override;
   void Kept(const std::string& path, const std::string& reason) override;
@@ -35,25 +28,17 @@ class ReportObserver final : public BatchObserver {
   // Entries handled so far; the entry at this index is the one being handled.
   std::size_t Handled() const { return handled_; }
   const BatchSummary& Summary() const { return summary_; }
-  // Writes the renamed lines gathered so far and takes the progress line away, before the last
-  // lines are written.
-  void EndProgress();
 
  private:
-  void WriteOut();
-  // Writes errLine_ and a line break, the progress line taken away first.
+  // Writes line_ and a line break to err.
   void WriteErrLine();
 
-  std::ostream& out_;
-  std::ostream& err_;
+  ReportStreams& streams_;
   const OwnTexts& texts_;
-  std::size_t total_;
-  bool showProgress_;
-  bool progressShown_ = false;
+  RunProgress* const progress_;
   BatchSummary summary_;  // files: a group's tell of each of theirs
   std::size_t handled_ = 0;
-  std::string outLines_;  // renamed lines not yet written
-  std::string errLine_;
+  std::string line_;  // the line at hand, its storage reused
 };
 
 }  // namespace velmora::cli

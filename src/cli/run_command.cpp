@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "cli/bytes_to_copy.h"
 #include "cli/date_source_notes.h"
 #include "cli/dry_run_file_services.h"
 #include "cli/journal_commands.h"
@@ -16,6 +17,9 @@
 #include "cli/parse_command_line.h"
 #include "cli/path_list.h"
 #include "cli/report_observer.h"
+#include "cli/report_streams.h"
+#include "cli/run_progress.h"
+#include "cli/run_streams.h"
 #include "core/datetime/date_serial.h"
 #include "core/errors/exception.h"
 #include "core/journal/journaling_file_services.h"
@@ -70,11 +74,18 @@ const char* StampName(FileStamp stamp) {
   return "";
 }
 
-// Takes what a walk finds into the batch list; a folder it cannot read is named on err.
+// Takes what a walk finds into the batch list, counted in progress where the run shows it; a
+// folder it cannot read is named on err.
 class WalkIntoList final : public WalkVisitor {
  public:
-  WalkIntoList(PackedBatchList& list, std::ostream& err) : list_(list), err_(err) {}
-  void Found(const std::string& path) override { list_.Append(path); }
+  WalkIntoList(PackedBatchList& list, std::ostream& err, RunProgress* progress)
+      : list_(list), err_(err), progress_(progress) {}
+  void Found(const std::string& path) override {
+    list_.Append(path);
+    if (progress_ != nullptr) {
+      progress_->Found();
+    }
+  }
   void Unreadable(const std::string& folder, const std::string& whyNot) override {
     err_ << kProgram << ": cannot read the folder " << folder << ": " << whyNot << '\n';
   }
@@ -82,16 +93,18 @@ class WalkIntoList final : public WalkVisitor {
  private:
   PackedBatchList& list_;
   std::ostream& err_;
+  RunProgress* progress_;
 };
 
 // Each folder among paths in its place by the files below it; every other path as it is.
-PackedBatchList Walked(const PackedBatchList& paths, FolderWalker& folders, std::ostream& err) {
+PackedBatchList Walked(const PackedBatchList& paths, FolderWalker& folders, std::ostream& err,
+                       RunProgress* progress) {
   PackedBatchList list;
-  WalkIntoList into(list, err);
+  WalkIntoList into(list, err, progress);
   for (std::size_t index = 0; index < paths.Count(); ++index) {
     const std::string path = paths.Entry(index);
     if (!folders.Walk(path, into)) {
-      list.Append(path);
+      into.Found(path);
     }
   }
   return list;
@@ -145,7 +158,9 @@ bool NamesSource(const CommandOptions& options, DateSource source) {
 }
 
 int Rename(const CommandOptions& options, HostServices& host, const NamingContext& naming,
-           const OwnTexts& texts, std::ostream& out, std::ostream& err) {
+           const OwnTexts& texts, const RunStreams& streams) {
+  std::ostream& out = streams.Out;
+  std::ostream& err = streams.Err;
   // What this build cannot do is refused before any file is looked at.
   const bool metadata = NamesSource(options, DateSource::Metadata);
   PhotoDateService* photos = metadata ? host.PhotoDates() : nullptr;
@@ -185,12 +200,18 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
   if (!list) {
     return kExitUsage;
   }
+  // From here on the run shows itself, once it has lasted a second: the walk, the look at the
+  // sizes, the batch. Its streams are written through report alone until it stops.
+  RunProgress progress;
+  progress.BeginListing(list->Count());
+  ReportStreams report(out, err, streams.Progress, streams.SetupFor(options, true), progress);
+  report.Start();
   if (folders != nullptr) {
-    list = Walked(*list, *folders, err);
+    list = Walked(*list, *folders, report.Err(), report.ShowsProgress() ? &progress : nullptr);
   }
   int status = kExitDone;
   std::unique_ptr<JournalFile> journal;
-  if (!OpenRenameJournal(options, host, err, journal, status)) {
+  if (!OpenRenameJournal(options, host, report.Err(), journal, status)) {
     return status;
   }
   std::optional<JournalingFileServices> journaling;
@@ -201,21 +222,26 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
   FileServices& files = options.DryRun ? static_cast<FileServices&>(dryRun)
                         : journaling   ? static_cast<FileServices&>(*journaling)
                                        : host.Files();
-  ReportObserver report(out, err, texts, list->Count(), host.ErrorStreamIsTerminal());
+  // The bytes to copy are looked at only for a line that shows them.
+  const bool showsBytes = report.ShowsProgress() && !options.DryRun && MayCopy(settings);
+  progress.BeginWork(list->Count(),
+                     showsBytes ? BytesToCopy(*list, settings, host, naming.Locale, progress)
+                                : std::vector<std::uint64_t>());
+  ReportObserver reportObserver(report, texts, report.ShowsProgress() ? &progress : nullptr);
   // A dry run shows where each date came from, for a user to check before a large import.
-  DateSourceNotes notes(report);
+  DateSourceNotes notes(reportObserver);
   BatchObserver& observer = options.DryRun && !settings.DateSources.empty()
                                 ? static_cast<BatchObserver&>(notes)
-                                : static_cast<BatchObserver&>(report);
+                                : static_cast<BatchObserver&>(reportObserver);
   // What the file services tell beside their answers: a source kept beside its copy on another
   // file system, copies that could not be made durable at the batch's end.
   const BatchNotices notices(host, [&](const std::string& text, bool error) {
-    report.EndProgress();
-    err << kProgram << ": " << text << '\n';
+    report.ErrLineAfterOut(kProgram + (": " + text) + '\n');
     if (error) {
       status = kExitBatchError;
     }
   });
+  const CopiesReported copies(host, showsBytes ? &progress : nullptr);
 
   // The folders' names as this batch finds them, whatever a batch before it moved.
   const std::unique_ptr<FolderEntries> folderNames = host.NewFolderNames();
@@ -233,27 +259,29 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
   } catch (const Exception& error) {
     stopped = texts.Encoded(error.Message());
   }
-  report.EndProgress();
+  report.Stop();
   if (stopped) {
-    const char* before = options.DryRun                  ? "nothing was renamed (dry run)"
-                         : report.Summary().Renamed == 0 ? "nothing was renamed"
-                         : settings.Moves.Copy           ? "the copies made before it stay"
+    const char* before = options.DryRun                          ? "nothing was renamed (dry run)"
+                         : reportObserver.Summary().Renamed == 0 ? "nothing was renamed"
+                         : settings.Moves.Copy                   ? "the copies made before it stay"
                                                : "the files before it keep their new names";
     err << kProgram << ": " << *stopped << '\n'
-        << kProgram << ": the batch stopped at " << list->Entry(report.Handled()) << "; " << before
-        << '\n';
+        << kProgram << ": the batch stopped at " << list->Entry(reportObserver.Handled()) << "; "
+        << before << '\n';
     status = kExitBatchError;
   }
-  const BatchSummary& summary = report.Summary();
+  const BatchSummary& summary = reportObserver.Summary();
   const char* done = settings.Moves.Copy ? (options.DryRun ? " to copy, " : " copied, ")
                                          : (options.DryRun ? " to rename, " : " renamed, ");
   out << summary.Renamed << done << summary.Kept << " kept, " << summary.PassedOver
       << " passed over" << (options.DryRun ? " (dry run)" : "") << '\n';
+  report.TellDuration(false);
   return status;
 }
 
-int RunMode(const CommandOptions& options, HostServices& host, std::ostream& out,
-            std::ostream& err) {
+int RunMode(const CommandOptions& options, HostServices& host, const RunStreams& streams) {
+  std::ostream& out = streams.Out;
+  std::ostream& err = streams.Err;
   switch (options.Mode) {
     case CommandMode::Help:
       out << HelpText();
@@ -262,7 +290,7 @@ int RunMode(const CommandOptions& options, HostServices& host, std::ostream& out
       out << kProgram << ' ' << VELMORA_VERSION << '\n';
       return kExitDone;
     case CommandMode::Undo:
-      return UndoLastRun(options, host, out, err);
+      return UndoLastRun(options, host, streams);
     case CommandMode::Format:
     case CommandMode::Rename:
       break;
@@ -275,7 +303,7 @@ int RunMode(const CommandOptions& options, HostServices& host, std::ostream& out
   if (options.Mode == CommandMode::Format) {
     return FormatAt(options, naming, texts, out, err);
   }
-  return Rename(options, host, naming, texts, out, err);
+  return Rename(options, host, naming, texts, streams);
 }
 
 // The outcome of a run again, in a desktop notification: the last line of its report (the count,
@@ -311,8 +339,10 @@ int RunCommand(const std::vector<std::string>& args, HostServices& host, std::os
   const CommandOptions& options = std::get<CommandOptions>(parsed);
   // --help and --version end the command line where they stand, whatever came before them.
   const bool runs = options.Mode == CommandMode::Rename || options.Mode == CommandMode::Undo;
+  const bool outIsTerminal = runs && host.OutputStreamIsTerminal();
+  const bool errIsTerminal = runs && host.ErrorStreamIsTerminal();
   if (!options.Notify || !runs) {
-    return RunMode(options, host, out, err);
+    return RunMode(options, host, RunStreams{out, err, err, outIsTerminal, errIsTerminal});
   }
   // The streams go where they always go, and keep the lines the notification tells again.
   KeptLineBuffer report(*out.rdbuf(), KeptLineBuffer::Kept::Last);
@@ -323,7 +353,9 @@ int RunCommand(const std::vector<std::string>& args, HostServices& host, std::os
   // standard output holds first.
   errorStream.flags(err.flags());
   errorStream.tie(err.tie());
-  const int status = RunMode(options, host, reportStream, errorStream);
+  // The progress line goes to standard error itself: none of it is a line of the outcome.
+  const int status = RunMode(
+      options, host, RunStreams{reportStream, errorStream, err, outIsTerminal, errIsTerminal});
   reportStream.flush();
   errorStream.flush();
   NotifyOutcome(host, report.Line(), errors.Line(), status, err);

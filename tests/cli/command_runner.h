@@ -4,12 +4,18 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/posix/test_files.h"
@@ -136,33 +142,185 @@ inline CommandResult RunProgram(const std::string& program, std::vector<std::str
   return result;
 }
 
-// Runs the program on a new pseudo-terminal, as from an interactive shell; Out holds everything
-// the terminal showed (standard output and error together).
-inline CommandResult RunOnTerminal(const std::string& program, std::vector<std::string> args) {
-  std::vector<char*> argv = ArgvOf(program, args);
-  TestStateHome();
-  int master = -1;
-  const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
-  if (child == 0) {
-    SetChildEnvironment({});
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
+// The program with its standard output and error on pipes, as in a script's pipeline, standard
+// error held from the start (with held): its pipe is full of other bytes, so that the program
+// runs until its first write there and waits in it until Finish reads them. Finish reads both
+// pipes to their ends, the other bytes left out, and waits for the program.
+class PipedProgram {
+ public:
+  PipedProgram(const std::string& program, std::vector<std::string> args, bool held) {
+    TestStateHome();
+    std::vector<char*> argv = ArgvOf(program, args);
+    int out[2] = {-1, -1};
+    int err[2] = {-1, -1};
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+      return;
+    }
+    if (held) {
+      ::fcntl(err[1], F_SETFL, O_NONBLOCK);
+      const std::string bytes(4096, kHeldByte);
+      while (::write(err[1], bytes.data(), bytes.size()) > 0) {
+        held_ += bytes.size();
+      }
+      // What is left of a piece that no longer fits is written in part.
+      while (::write(err[1], bytes.data(), 1) == 1) {
+        ++held_;
+      }
+      ::fcntl(err[1], F_SETFL, 0);
+    }
+    child_ = ::fork();
+    if (child_ == 0) {
+      const int inFd = ::open("/dev/null", O_RDONLY);
+      if (inFd < 0 || ::dup2(inFd, 0) < 0 || ::dup2(out[1], 1) < 0 || ::dup2(err[1], 2) < 0) {
+        ::_exit(127);
+      }
+      SetChildEnvironment({});
+      ::execv(program.c_str(), argv.data());
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    out_ = out[0];
+    err_ = err[0];
   }
-  CommandResult result;
-  if (child < 0) {
+  ~PipedProgram() {
+    if (child_ > 0) {
+      ::kill(child_, SIGKILL);
+      StatusOf(child_);
+    }
+    for (const int pipe : {out_, err_}) {
+      if (pipe >= 0) {
+        ::close(pipe);
+      }
+    }
+  }
+  PipedProgram(const PipedProgram&) = delete;
+  PipedProgram& operator=(const PipedProgram&) = delete;
+
+  bool Started() const { return child_ > 0; }
+  CommandResult Finish() {
+    CommandResult result;
+    result.Err = ReadToEnd(err_).substr(held_);
+    result.Out = ReadToEnd(out_);
+    result.Status = StatusOf(child_);
+    child_ = -1;
     return result;
   }
-  char buffer[65536];
-  while (true) {
-    const ssize_t got = ::read(master, buffer, sizeof buffer);
-    if (got <= 0) {
-      break;  // EIO once the child has closed its side
+
+ private:
+  static constexpr char kHeldByte = '.';
+
+  static std::string ReadToEnd(int pipe) {
+    std::string bytes;
+    char buffer[65536];
+    ssize_t got = 0;
+    while ((got = ::read(pipe, buffer, sizeof buffer)) > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(got));
     }
-    result.Out.append(buffer, static_cast<std::size_t>(got));
+    return bytes;
   }
-  ::close(master);
-  result.Status = StatusOf(child);
-  return result;
+
+  int out_ = -1;
+  int err_ = -1;
+  std::size_t held_ = 0;
+  pid_t child_ = -1;
+};
+
+// The program on a new pseudo-terminal, as from an interactive shell, its output held from the
+// start as a user's Ctrl-S holds it (with held): it runs until its first write to the terminal and
+// waits in it until Resume, Ctrl-Q. Standard error goes to errFile instead, where one is named.
+// Finish reads everything the terminal showed (standard output and error together) into Out, and
+// the file into Err.
+class TerminalProgram {
+ public:
+  TerminalProgram(const std::string& program, std::vector<std::string> args, bool held,
+                  std::string errFile = {})
+      : errFile_(std::move(errFile)) {
+    TestStateHome();
+    std::vector<char*> argv = ArgvOf(program, args);
+    int slave = -1;
+    if (::openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) {
+      return;
+    }
+    // Ctrl-S and Ctrl-Q hold the output and let it go, as on a user's terminal.
+    struct termios modes {};
+    ::tcgetattr(slave, &modes);
+    modes.c_iflag |= IXON;
+    ::tcsetattr(slave, TCSANOW, &modes);
+    if (held) {
+      Type('\x13');
+    }
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::setsid();
+      ::ioctl(slave, TIOCSCTTY, 0);
+      const int errFd =
+          errFile_.empty() ? slave : ::open(errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (errFd < 0 || ::dup2(slave, 0) < 0 || ::dup2(slave, 1) < 0 || ::dup2(errFd, 2) < 0) {
+        ::_exit(127);
+      }
+      ::close(master_);
+      SetChildEnvironment({});
+      ::execv(program.c_str(), argv.data());
+      ::_exit(127);
+    }
+    ::close(slave);
+  }
+  ~TerminalProgram() {
+    if (child_ > 0) {
+      ::kill(child_, SIGKILL);
+      StatusOf(child_);
+    }
+    if (master_ >= 0) {
+      ::close(master_);
+    }
+  }
+  TerminalProgram(const TerminalProgram&) = delete;
+  TerminalProgram& operator=(const TerminalProgram&) = delete;
+
+  bool Started() const { return child_ > 0; }
+  void Resume() { Type('\x11'); }
+  CommandResult Finish() {
+    CommandResult result;
+    char buffer[65536];
+    while (true) {
+      const ssize_t got = ::read(master_, buffer, sizeof buffer);
+      if (got <= 0) {
+        break;  // EIO once the child has closed its side
+      }
+      result.Out.append(buffer, static_cast<std::size_t>(got));
+    }
+    result.Status = StatusOf(child_);
+    child_ = -1;
+    if (!errFile_.empty()) {
+      result.Err = ReadFile(errFile_);
+    }
+    return result;
+  }
+
+ private:
+  void Type(char key) const {
+    if (::write(master_, &key, 1) != 1) {
+      throw std::runtime_error("cannot write to the terminal");
+    }
+  }
+
+  std::string errFile_;
+  int master_ = -1;
+  pid_t child_ = -1;
+};
+
+// Waits until done answers true, at most limit (which only a hang reaches); whether it did.
+inline bool WaitUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 }  // namespace velmora::testing

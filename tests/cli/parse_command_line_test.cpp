@@ -78,6 +78,9 @@ std::string Summary(const CommandOptions& options) {
        }) {
     text += set ? word : "";
   }
+  if (options.Progress != kDefaults.Progress) {
+    text += options.Progress == ProgressChoice::Always ? " progress" : " no-progress";
+  }
   if (!options.Journal.empty()) {
     text += " journal=" + options.Journal;
   }
@@ -162,6 +165,10 @@ TEST(ParseCommandLine, TakesEachOptionAsWritten) {
       {{"--undo"}, "undo"},
       {{"--dry-run", "--journal=j", "--undo"}, "undo dry-run journal=j"},
       {{"--notify", "--undo"}, "undo notify"},
+      {{"--progress", "a"}, "rename progress file=a"},
+      {{"--no-progress", "--no-progress", "a"}, "rename no-progress file=a"},
+      {{"--progress", "--dry-run", "--undo"}, "undo dry-run progress"},
+      {{"--undo", "--no-progress"}, "undo no-progress"},
       {{"--at", "2024-01-05 09:03:07"}, "format at=2024-01-05 09:03:07"},
       {{"--pattern", "ss", "--at=x", "--at", "y"}, "format pattern=ss at=y"},
       {{"--at="}, "format at="},
@@ -219,24 +226,29 @@ TEST(ParseCommandLine, RefusesWithTheRuleThatIsBroken) {
       {{"--at", "x", "--undo"},
        "--at excludes --undo: it takes no files and no option but --pattern"},
       {{"--undo", "--pattern", "p"},
-       "--undo excludes --pattern: it takes no files and no option but --dry-run, --journal and "
-       "--notify"},
+       "--undo excludes --pattern: it takes no files and no option but --dry-run, --journal, "
+       "--notify, --progress and --no-progress"},
       {{"--no-journal", "--undo"},
-       "--undo excludes --no-journal: it takes no files and no option but --dry-run, --journal and "
-       "--notify"},
+       "--undo excludes --no-journal: it takes no files and no option but --dry-run, --journal, "
+       "--notify, --progress and --no-progress"},
       {{"--undo", "a.jpg"},
-       "--undo takes no files and no option but --dry-run, --journal and --notify"},
+       "--undo takes no files and no option but --dry-run, --journal, --notify, --progress and "
+       "--no-progress"},
       {{"--null", "a"}, "--null needs --files-from"},
       {{"-p", "--undo"},
-       "--undo excludes --pair: it takes no files and no option but --dry-run, --journal and "
-       "--notify"},
+       "--undo excludes --pair: it takes no files and no option but --dry-run, --journal, "
+       "--notify, --progress and --no-progress"},
       {{"--at", "x", "--sidecars="},
        "--at excludes --sidecars: it takes no files and no option but --pattern"},
+      {{"--progress", "--no-progress", "a"}, "--progress and --no-progress exclude each other"},
+      {{"--no-progress", "--progress", "a"}, "--no-progress and --progress exclude each other"},
+      {{"--at", "x", "--no-progress"},
+       "--at excludes --no-progress: it takes no files and no option but --pattern"},
       {{"--into=", "a"}, "--into needs a folder"},
       {{"--into", "d", "--into-pictures", "a"}, "--into and --into-pictures exclude each other"},
       {{"--copy", "--undo"},
-       "--undo excludes --copy: it takes no files and no option but --dry-run, --journal and "
-       "--notify"},
+       "--undo excludes --copy: it takes no files and no option but --dry-run, --journal, "
+       "--notify, --progress and --no-progress"},
   };
   for (const ParseCase& c : cases) {
     EXPECT_EQ(Parsed(c.Args), "refused: " + c.Want) << ::testing::PrintToString(c.Args);

@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <regex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "locale_bytes.h"
 #include "platform/icu/locale_environment.h"
 #include "platform/posix/test_files.h"
+#include "screen_rows.h"
 
 // The real velmora-rename on real files. The program runs with TZ=Europe/Berlin and LC_ALL=C, so
 // the regional values are their fallbacks.
@@ -637,13 +641,28 @@ TEST_F(VelmoraRenameFiles, ProgressOnATerminalForTensOfThousandsOfFiles) {
   }
   testing::WriteFile(shm / "list", list);
 
-  const CommandResult result =
-      testing::RunOnTerminal(VELMORA_RENAME, {"--files-from", shm / "list"});
+  // The run is made to last past the second after which its progress shows: the terminal's
+  // output is held (Ctrl-S) from the start, so that the command waits on its first line.
+  testing::TerminalProgram run(VELMORA_RENAME, {"--files-from", shm / "list"}, true);
+  ASSERT_TRUE(testing::WaitUntil([&] { return testing::Exists(shm / "20240105090307.jpg"); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  run.Resume();
+  const CommandResult result = run.Finish();
 
   EXPECT_EQ(result.Status, 0);
-  EXPECT_NE(result.Out.find("\r\x1b[Kvelmora-rename: 5000 of 10000 files"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(result.Out, std::regex("\rvelmora-rename: [0-9]+ of 10000 files")))
+      << result.Out.substr(0, 4096);
   EXPECT_NE(result.Out.find("10000 renamed, 0 kept, 0 passed over"), std::string::npos);
   EXPECT_EQ(NamesIn(shm.Path()).size(), static_cast<std::size_t>(kFiles) + 1);
+  // Redrawn among ten thousand lines, the progress line never stands among them, and is gone at
+  // the end, where the run's time is told.
+  const std::vector<std::string> rows = testing::ScreenRows(result.Out);
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(kFiles) + 2);
+  for (std::size_t row = 0; row < static_cast<std::size_t>(kFiles); ++row) {
+    ASSERT_NE(rows[row].find(".jpg -> "), std::string::npos) << "row " << row << ": " << rows[row];
+  }
+  EXPECT_EQ(rows[kFiles], "10000 renamed, 0 kept, 0 passed over");
+  EXPECT_EQ(rows[kFiles + 1].rfind("velmora-rename: the run took ", 0), 0u) << rows[kFiles + 1];
 
   // Not on a terminal: no progress line.
   const CommandResult piped = RunRename({"--dry-run", "--files-from", shm / "list"});

@@ -101,9 +101,9 @@ class MenuActions : public ::testing::Test {
             "XDG_STATE_HOME=" + state_.Path()};
   }
 
-  // Dolphin runs an action's Exec by the Desktop Entry Specification, %F standing for the paths
-  // of the selection, each an argument of its own. KIO's parser cannot run here (no KDE
-  // Frameworks); GLib's of the same specification does: gio launch of an entry with that Exec.
+  // Dolphin runs an action's Exec by freedesktop.org's desktop entry format, %F standing for the
+  // paths of the selection, each an argument of its own. KIO's parser cannot run here (no KDE
+  // Frameworks); GLib's of the same format does: gio launch of an entry with that Exec.
   void RunAsDolphin(const std::string& exec, const std::vector<std::string>& paths) {
     TempFolder entry;
     testing::WriteFile(entry / "action.desktop",

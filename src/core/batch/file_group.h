@@ -43,8 +43,23 @@ struct FileGroup {
     return index < Sidecars.size() ? Sidecars[index] : Named[index - Sidecars.size()].NewSuffix;
   }
   std::string PathOf(std::size_t index) const {
+    std::string path;
+    AssignPathOf(index, path);
+    return path;
+  }
+  // The same into path, whose storage is kept: the batch names each file several times.
+  void AssignPathOf(std::size_t index, std::string& path) const {
     const std::size_t named = Members.size() + Sidecars.size();
-    return index < named ? Folder + Stem + SuffixOf(index) : Folder + Named[index - named].Name;
+    if (index >= named) {
+      path.assign(Folder);
+      path += Named[index - named].Name;
+      return;
+    }
+    const std::string& suffix = SuffixOf(index);
+    path.reserve(Folder.size() + Stem.size() + suffix.size());
+    path.assign(Folder);
+    path += Stem;
+    path += suffix;
   }
 };
 

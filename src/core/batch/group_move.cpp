@@ -11,23 +11,32 @@ namespace {
 constexpr char kBearsItsName[] = "it has that name already";
 constexpr char kBearsNumberedName[] = "the file bears a numbered form of its new name already";
 
+// Whether path is base followed by suffix.
+bool IsPathOf(const std::string& path, std::string_view base, std::string_view suffix) {
+  return path.size() == base.size() + suffix.size() && path.compare(0, base.size(), base) == 0 &&
+         path.compare(base.size(), std::string::npos, suffix) == 0;
+}
+
 }  // namespace
 
 const std::vector<GroupFileOutcome>& GroupMove::Move(const FileGroup& group,
                                                      const std::string& newBase,
                                                      std::size_t baseFolder) {
   outcomes_.assign(group.Size(), GroupFileOutcome{});
-  const std::string entry = group.PathOf(0);
-  std::string newEntry = newBase + group.Members.front();
-  if (newEntry == entry) {
-    // The move is still asked for, and refused: a window names every file the same way, and the
-    // file services have the last word on every name.
-    const MoveOutcome outcome = MoveOne(entry, newEntry);
+  paths_.resize(group.Size());
+  for (std::size_t index = 0; index < group.Size(); ++index) {
+    group.AssignPathOf(index, paths_[index]);
+  }
+  const std::string& entry = paths_.front();
+  if (IsPathOf(entry, newBase, group.Members.front())) {
+    // The move to the name it bears is still asked for, and refused: a window names every file
+    // the same way, and the file services have the last word on every name.
+    const MoveOutcome outcome = MoveOne(entry, entry);
     if (!outcome.Moved) {
       KeepAll(group, outcome.TargetExists ? std::string(kBearsItsName) : outcome.WhyNot);
       return outcomes_;
     }
-    outcomes_.front() = GroupFileOutcome{true, newEntry, {}};
+    outcomes_.front() = GroupFileOutcome{true, entry, {}};
     return outcomes_;
   }
   if (TryWithFolders(group, newBase, baseFolder)) {
@@ -41,15 +50,13 @@ const std::vector<GroupFileOutcome>& GroupMove::Move(const FileGroup& group,
     return outcomes_;
   }
   // The number lives in the map, so what this group tried is not tried again by the next one.
-  std::uint64_t& number = next_.try_emplace(std::move(newEntry), 1).first->second;
+  std::uint64_t& number = next_.try_emplace(newBase + group.Members.front(), 1).first->second;
   std::string candidate;
   while (true) {
     candidate.assign(newBase);
     candidate += '-';
     candidate += std::to_string(number);
-    if (candidate.size() + group.Members.front().size() == entry.size() &&
-        entry.compare(0, candidate.size(), candidate) == 0 &&
-        entry.compare(candidate.size(), std::string::npos, group.Members.front()) == 0) {
+    if (IsPathOf(entry, candidate, group.Members.front())) {
       // A second run over named files keeps them.
       ++number;
       KeepAll(group, kBearsNumberedName);
@@ -177,17 +184,19 @@ bool GroupMove::Try(const FileGroup& group, const std::string& newBase) {
   refusal_ = MoveOutcome{};
   try {
     for (std::size_t index = 0; index < group.Size(); ++index) {
-      std::string from = group.PathOf(index);
-      std::string to = newBase + group.SuffixOf(index);
-      MoveOutcome outcome = MoveOne(from, to);
+      // Kept for the reason of a refusal too.
+      std::string& to = outcomes_[index].NewPath;
+      to.assign(newBase);
+      to += group.SuffixOf(index);
+      MoveOutcome outcome = MoveOne(paths_[index], to);
       if (!outcome.Moved) {
         refusedAt_ = index;
         refusal_ = std::move(outcome);
-        outcomes_[index].NewPath = std::move(to);
         MoveBack(group);
         return false;
       }
-      outcomes_[index] = GroupFileOutcome{true, std::move(to), {}};
+      outcomes_[index].Moved = true;
+      outcomes_[index].WhyNot.clear();
       ++moved_;
     }
     // Only a whole group waits for its round: one moved back left nothing pending behind.

@@ -103,7 +103,8 @@ class GroupMove {
   const SystemLocale& locale_;
   std::unordered_map<std::string, std::uint64_t> next_;  // keyed by the entry's taken new path
   std::vector<GroupFileOutcome> outcomes_;
-  std::size_t moved_ = 0;  // files of the try at hand moved so far, in order
+  std::vector<std::string> paths_;  // of the group's files, made once a Move, storage kept
+  std::size_t moved_ = 0;           // files of the try at hand moved so far, in order
   std::size_t refusedAt_ = 0;
   MoveOutcome refusal_;
   bool split_ = false;  // a file could not be moved back: the group is no longer whole

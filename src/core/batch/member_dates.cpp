@@ -213,6 +213,9 @@ std::string MemberDates::BorrowedJson(const FileGroup& group, std::size_t member
 }
 
 void MemberDates::Moved(const FileGroup& group, const std::vector<GroupFileOutcome>& outcomes) {
+  if (group.Named.empty()) {
+    return;  // no JSON went with it
+  }
   const std::size_t first = group.Members.size() + group.Sidecars.size();
   for (std::size_t index = first; index < group.Size() && index < outcomes.size(); ++index) {
     if (outcomes[index].Moved) {

@@ -155,6 +155,8 @@ class BatchRun {
   std::vector<std::unique_ptr<OpenedFile>> opened_;   // by member, with dates taken
   std::vector<std::string> reasons_;                  // by member: why it has no date
   std::vector<std::size_t> order_;                    // the members in the order of their dates
+  std::string newBase_;                               // the group's new folder and stem
+  std::string told_;                                  // the path of the file told of
   std::size_t datedBy_ = 0;                           // the member whose date names the group
   // Files that went with a group other than their own entry's, moved or kept with it: a later
   // entry of the list that names one is done with, and no later group takes one along.
@@ -267,6 +269,9 @@ void BatchRun::CloseMembers() {
 
 bool BatchRun::ReadMemberStamps() {
   const std::size_t members = group_.Members.size();
+  if (members == 1) {
+    return true;  // the entry's own, read already
+  }
   stamps_.resize(members);
   reasons_.resize(members);
   for (std::size_t member = 1; member < members; ++member) {
@@ -291,11 +296,13 @@ std::optional<DateSerial> BatchRun::GroupDate() {
   }
   // Pictures before videos: a Live Photo's picture holds the shutter's second, its video starts
   // earlier. Then byte order of the names, which share their stem.
-  std::sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) {
-    const bool videoA = IsVideoExtension(group_.Members[a]);
-    const bool videoB = IsVideoExtension(group_.Members[b]);
-    return videoA != videoB ? videoB : group_.Members[a] < group_.Members[b];
-  });
+  if (order_.size() > 1) {
+    std::sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) {
+      const bool videoA = IsVideoExtension(group_.Members[a]);
+      const bool videoB = IsVideoExtension(group_.Members[b]);
+      return videoA != videoB ? videoB : group_.Members[a] < group_.Members[b];
+    });
+  }
   for (const std::size_t member : order_) {
     if (std::optional<DateSerial> date = MemberDate(member)) {
       datedBy_ = member;
@@ -331,13 +338,13 @@ void BatchRun::MoveGroup(const DateSerial& date) {
   // The new path is used as it comes: a folder delimiter in the formatted text leads into a
   // subfolder, and whatever the file system refuses is a refused move.
   const std::string& base = settings_.TargetFolder.empty() ? group_.Folder : settings_.TargetFolder;
-  std::string newBase = base;
-  newBase += FormatDateSerial(settings_.Pattern, date, naming_);
+  newBase_.assign(base);
+  newBase_ += FormatDateSerial(settings_.Pattern, date, naming_);
   if (withCompanions_ || dates_.ReadsTakeout()) {
     // A folder's names are read before this batch moves files in, or a later entry there would
     // take them for its own companions.
     // A suffix holds no folder delimiter: the stem's folder is every file's.
-    const std::string_view into = FolderPart(newBase, syntax_, naming_.Locale);
+    const std::string_view into = FolderPart(newBase_, syntax_, naming_.Locale);
     if (into != group_.Folder) {
       services_.Entries->ReadBeforeMovesInto(into, rules_.Companions);
     }
@@ -346,7 +353,7 @@ void BatchRun::MoveGroup(const DateSerial& date) {
     observer_->DatedBy(group_.PathOf(datedBy_), dates_.LastSource(), dates_.LastJson());
   }
   try {
-    const std::vector<GroupFileOutcome>& outcomes = move_.Move(group_, newBase, base.size());
+    const std::vector<GroupFileOutcome>& outcomes = move_.Move(group_, newBase_, base.size());
     if (move_.Pending()) {
       waiting_.push_back(WaitingGroup{group_, outcomes});
     } else {
@@ -396,14 +403,16 @@ void BatchRun::TellOutcomes(const FileGroup& group, const std::vector<GroupFileO
 void BatchRun::TellKept(const FileGroup& group, std::size_t index, const std::string& reason) {
   ++summary_.Kept;
   if (observer_ != nullptr) {
-    observer_->Kept(group.PathOf(index), reason);
+    group.AssignPathOf(index, told_);
+    observer_->Kept(told_, reason);
   }
 }
 
 void BatchRun::TellRenamed(const FileGroup& group, std::size_t index, const std::string& newPath) {
   ++summary_.Renamed;
   if (observer_ != nullptr) {
-    observer_->Renamed(group.PathOf(index), newPath);
+    group.AssignPathOf(index, told_);
+    observer_->Renamed(told_, newPath);
   }
 }
 
@@ -499,9 +508,11 @@ BatchSummary RunRenameBatch(BatchList& list, const BatchSettings& settings,
   run.FindListedSidecars(list);
   // The count is read once: it covers the entries an ended batch left and those just appended.
   const std::size_t count = list.Count();
+  std::string path;  // kept from entry to entry, so that its storage is reused
   try {
     for (std::size_t index = 0; index < count; ++index) {
-      run.Handle(list.Entry(index));
+      list.AssignEntry(index, path);
+      run.Handle(path);
       if (observer != nullptr) {
         observer->EntryHandled();
       }

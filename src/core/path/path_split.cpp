@@ -60,6 +60,12 @@ const SystemLocale& LocaleOf(PathSyntax syntax, const SystemLocale& locale) {
 
 std::size_t LastDelimiter(std::string_view path, std::string_view delimiters,
                           const SystemLocale& locale) {
+  if (!locale.FarEastLocale && delimiters.size() == 1) {
+    // No second bytes to pass over: the library's backward search for one byte, at about half
+    // the cost of the scan below, for the folder part the batch takes of every path.
+    const std::size_t index = path.rfind(delimiters.front());
+    return index == std::string_view::npos ? 0 : index + 1;
+  }
   return LastDelimiterWhere(path, locale,
                             [delimiters](char byte) { return IsOneOf(byte, delimiters); });
 }

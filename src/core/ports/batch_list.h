@@ -14,6 +14,8 @@ class BatchList {
   virtual ~BatchList() = default;
   virtual std::size_t Count() const = 0;
   virtual std::string Entry(std::size_t index) const = 0;
+  // The same into path, whose storage a list may keep: the batch takes every entry in turn.
+  virtual void AssignEntry(std::size_t index, std::string& path) const { path = Entry(index); }
   virtual void Clear() = 0;
 };
 
@@ -25,6 +27,9 @@ class VectorBatchList final : public BatchList {
   void Append(std::string path) { entries_.push_back(std::move(path)); }
   std::size_t Count() const override { return entries_.size(); }
   std::string Entry(std::size_t index) const override { return entries_.at(index); }
+  void AssignEntry(std::size_t index, std::string& path) const override {
+    path = entries_.at(index);
+  }
   void Clear() override { entries_.clear(); }
   const std::vector<std::string>& Entries() const { return entries_; }
 

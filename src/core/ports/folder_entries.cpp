@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/batch/media_kind.h"
+
 namespace velmora {
 
 bool ListedFolderEntries::HasOneOf(std::string_view name, const ExtensionList& extensions) {
@@ -10,6 +12,31 @@ bool ListedFolderEntries::HasOneOf(std::string_view name, const ExtensionList& e
     return false;
   }
   return extensions.Holds(name.substr(dot + 1));
+}
+
+ListedFolderEntries::ExtensionFilter::ExtensionFilter(const ExtensionList& extensions)
+    : extensions_(extensions) {
+  const auto mark = [this](char last) { lastBytes_.set(static_cast<unsigned char>(last)); };
+  for (const std::string& extension : extensions.Items()) {
+    mark(extension.empty() ? '.' : extension.back());
+  }
+  if (extensions.HoldsMedia()) {
+    // The media word's extensions match in any ASCII case.
+    for (const std::string_view extension : MediaExtensions()) {
+      const char last = extension.back();
+      mark(last);
+      if (last >= 'a' && last <= 'z') {
+        mark(static_cast<char>(last - 'a' + 'A'));
+      } else if (last >= 'A' && last <= 'Z') {
+        mark(static_cast<char>(last - 'A' + 'a'));
+      }
+    }
+  }
+}
+
+bool ListedFolderEntries::ExtensionFilter::Passes(std::string_view name) const {
+  return !name.empty() && lastBytes_.test(static_cast<unsigned char>(name.back())) &&
+         HasOneOf(name, extensions_);
 }
 
 void ListedFolderEntries::NamesBeginningWith(std::string_view folder, std::string_view prefix,

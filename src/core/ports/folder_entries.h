@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -43,9 +44,24 @@ class ListedFolderEntries : public FolderEntries {
   // Whether the part of name after its last dot is one of extensions: for ReadFolder.
   static bool HasOneOf(std::string_view name, const ExtensionList& extensions);
 
+  // HasOneOf for every name of a listing, whose names mostly have none of the extensions (a
+  // folder of photos without sidecars): a name whose last byte ends no extension is passed over
+  // at once, before its extension is compared with each one.
+  class ExtensionFilter {
+   public:
+    explicit ExtensionFilter(const ExtensionList& extensions);
+    bool Passes(std::string_view name) const;
+
+   private:
+    const ExtensionList& extensions_;
+    // The last bytes of the extensions (the media word's in either case); the dot's for an
+    // empty one.
+    std::bitset<256> lastBytes_;
+  };
+
  protected:
-  // Appends the names of the regular files of folder that HasOneOf extensions, in any order;
-  // none when the folder cannot be read.
+  // Appends the names of the regular files of folder that HasOneOf extensions (through an
+  // ExtensionFilter), in any order; none when the folder cannot be read.
   virtual void ReadFolder(const std::string& folder, const ExtensionList& extensions,
                           std::vector<std::string>& names) = 0;
 

@@ -5,8 +5,8 @@
 
 namespace velmora::desktop {
 
-// A notification for the desktop's notification server, as the Desktop Notifications
-// Specification has it: a summary of plain text and a body that may hold markup, both carried by
+// A notification for the desktop's notification server, as freedesktop.org's notification
+// protocol has it: a summary of plain text and a body that may hold markup, both carried by
 // the session bus, which takes UTF-8 only.
 struct Notification {
   std::string AppName;

@@ -13,9 +13,10 @@ void Win32FolderEntries::ReadFolder(const std::string& folder, const ExtensionLi
   if (search == INVALID_HANDLE_VALUE) {
     return;
   }
+  const ExtensionFilter filter(extensions);
   do {
     if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0 &&
-        HasOneOf(found.cFileName, extensions)) {
+        filter.Passes(found.cFileName)) {
       names.emplace_back(found.cFileName);
     }
   } while (FindNextFileA(search, &found) != 0);

@@ -22,9 +22,9 @@ class ListedNames final : public FolderEntries {
                           const ExtensionList& extensions,
                           std::vector<std::string>& names) override {
     EXPECT_EQ(folder, "/f/");
+    const ListedFolderEntries::ExtensionFilter filter(extensions);
     for (const std::string& name : names_) {
-      if (name.compare(0, prefix.size(), prefix) == 0 &&
-          ListedFolderEntries::HasOneOf(name, extensions)) {
+      if (name.compare(0, prefix.size(), prefix) == 0 && filter.Passes(name)) {
         names.push_back(name);
       }
     }
@@ -143,6 +143,35 @@ TEST(FindCompanions, TakenFilesAndAnEmptyListGoWithNobody) {
   FileGroup alone{"/f/", "a", {".jpg"}, {}};
   FindCompanions(alone, CompanionRules(kExtensions, {}, false), entries, {});
   EXPECT_EQ(alone.Size(), 1U);
+}
+
+TEST(ListedFolderEntries, AListingKeepsTheNamesWithOneOfTheExtensions) {
+  // The filter's look at the last byte turns away no name that HasOneOf keeps.
+  const ExtensionList items({"xmp", "AAE", "", "pp3", "\xC3\xA9"});
+  const ExtensionList media({"xmp"}, true);
+  const struct {
+    const char* Name;
+    bool ByItems;
+    bool ByMedia;  // xmp and the media word's extensions, in any case
+  } cases[] = {
+      {"a.xmp", true, true},    {"a.jpg.xmp", true, true},   {".xmp", true, true},
+      {"a.AAE", true, false},   {"a.aae", false, false},     {"a.", true, false},
+      {"a.pp3", true, false},   {"a.3", false, false},       {"a.xmpp", false, false},
+      {"a.ximp", false, false}, {"a.xmp.txt", false, false}, {"xmp", false, false},
+      {"a", false, false},      {"", false, false},          {"a.\xC3\xA9", true, false},
+      {"a.\xA9", false, false}, {"a.jpg", false, true},      {"a.JpG", false, true},
+      {"a.m2ts", false, true},  {"a.M2TS", false, true},     {"a.webM", false, true},
+      {"a.XMP", false, false},  {"a.jpgg", false, false},
+  };
+  const ListedFolderEntries::ExtensionFilter byItems(items);
+  const ListedFolderEntries::ExtensionFilter byMedia(media);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(byItems.Passes(c.Name), c.ByItems);
+    EXPECT_EQ(ListedFolderEntries::HasOneOf(c.Name, items), c.ByItems);
+    EXPECT_EQ(byMedia.Passes(c.Name), c.ByMedia);
+    EXPECT_EQ(ListedFolderEntries::HasOneOf(c.Name, media), c.ByMedia);
+  }
 }
 
 }  // namespace

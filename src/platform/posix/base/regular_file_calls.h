@@ -43,7 +43,12 @@ struct FileId {
   static FileId Of(const struct statx& stamps) {
     return FileId{stamps.stx_dev_major, stamps.stx_dev_minor, stamps.stx_ino};
   }
-  bool operator==(const FileId&) const = default;
+  // The inode first: the files a batch compares mostly share their device, so that most
+  // comparisons end at one.
+  bool operator==(const FileId& other) const {
+    return Inode == other.Inode && DeviceMajor == other.DeviceMajor &&
+           DeviceMinor == other.DeviceMinor;
+  }
 };
 
 }  // namespace velmora::posix

@@ -21,9 +21,10 @@ void PosixFolderEntries::ReadFolder(const std::string& folder, const ExtensionLi
     return;
   }
   const int descriptor = ::dirfd(listing);
+  const ExtensionFilter filter(extensions);
   while (const struct dirent* entry = ::readdir(listing)) {
     const std::string_view name = entry->d_name;
-    if (!HasOneOf(name, extensions)) {
+    if (!filter.Passes(name)) {
       continue;
     }
     unsigned char type = entry->d_type;

@@ -109,7 +109,7 @@ void OpenerRing::OpenEntry(std::size_t index, HeldFolder& folder) {
   slot.File.Date.reset();
   slot.Date.store(0, std::memory_order_relaxed);
   try {
-    slot.Path = list_.Entry(index);
+    list_.AssignEntry(index, slot.Path);
   } catch (...) {
     // Out of memory: the entry is opened in turn, where the error has its say.
     slot.Path.clear();
@@ -167,6 +167,7 @@ std::optional<LockedFile> OpenerRing::Take(const std::string& path) {
     }
     // The slot is the caller's until taken_ passes it, once no reader is at its date.
     AheadSlot& slot = SlotOf(taken);
+    // Without dates read ahead the slot's date is 0: no locked exchange is needed to see it.
     if (dates_ != nullptr) {
       dates_->Settle(slot, taken);
     }
@@ -196,12 +197,17 @@ std::optional<LockedFile> OpenerRing::Take(const std::string& path) {
 bool OpenerRing::StillHolds(const AheadSlot& slot) const {
   const std::uint64_t moves = moves_.load(std::memory_order_relaxed);
   const std::uint64_t since = moves - slot.MovesBefore;
-  if (since > recentMoves_.size()) {
+  const std::size_t size = recentMoves_.size();
+  if (since > size) {
     return false;
   }
   const FileId id = FileId::Of(slot.File.Stamps);
-  for (std::uint64_t back = 1; back <= since; ++back) {
-    const std::optional<FileId>& moved = recentMoves_[(moves - back) % recentMoves_.size()];
+  // The thread keeps some dozens of entries ahead, so a look goes back over as many moves: the
+  // ring is stepped back by hand, with one division for the whole look rather than one a move.
+  std::size_t at = static_cast<std::size_t>(moves % size);
+  for (std::uint64_t back = 0; back < since; ++back) {
+    at = (at == 0 ? size : at) - 1;
+    const std::optional<FileId>& moved = recentMoves_[at];
     if (!moved || *moved == id) {
       return false;
     }

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <utility>
 
-#include "core/errors/exception.h"
 #include "platform/posix/base/c_path.h"
 #include "platform/posix/base/system_error_text.h"
 #include "platform/posix/transfer/file_copy.h"
@@ -15,22 +14,6 @@
 #include "platform/posix/transfer/same_content.h"
 
 namespace velmora::posix {
-
-namespace {
-
-// A copy refused without a word of why its target could not be made: a folder on the way is
-// missing, or is no folder, when the target's folder is not there to hold it.
-void TellMissingFolder(MoveOutcome& outcome, const std::string& target) {
-  if (outcome.Moved || outcome.TargetExists) {
-    return;
-  }
-  const std::string folder = FolderOf(target);
-  struct stat info {};
-  outcome.FolderMissing = ::stat(folder.c_str(), &info) != 0 ? errno == ENOENT || errno == ENOTDIR
-                                                             : !S_ISDIR(info.st_mode);
-}
-
-}  // namespace
 
 PosixFileServices::PosixFileServices(LockHold hold) : opener_(hold) {}
 
@@ -85,16 +68,7 @@ MoveOutcome PosixFileServices::Copy(const std::string& existing, const std::stri
   PathAt from{};
   PathAt to{};
   FindMove(existing, target, from, to);
-  CopyOutcome copy = CopyNoReplace(from, to);
-  if (copy.StopBatch) {
-    throw Exception("cannot copy " + existing + " to " + target + " (" + copy.Result.WhyNot +
-                    "), so nothing more is copied");
-  }
-  MoveOutcome outcome = copy.Result;
-  TellMissingFolder(outcome, target);
-  // Made durable in rounds as moved files are, so that a write error is still told.
-  across_.AddCopy(std::move(copy));
-  return outcome;
+  return across_.Copy(from, to, existing, target);
 }
 
 std::optional<FileIdentity> PosixFileServices::IdentityOf(const std::string& path) {

@@ -74,6 +74,8 @@ class PosixFileServices final : public FileServices,
   // refuses it.
   void MoveAcrossFileSystems() { acrossFileSystems_ = true; }
   void TellNotices(Notice notice) { across_.TellNotices(std::move(notice)); }
+  // Who is told of the bytes of every copy and of the syncs (CrossDeviceMoves::ReportCopiesTo).
+  void ReportCopiesTo(CopyProgress* progress) { across_.ReportCopiesTo(progress); }
 
   // The dates taken of the files opened are read through their descriptors (LockedOpener).
   void ReadDatesWith(DescriptorDateReader& inTurn, DescriptorDateReaders more) {

@@ -17,6 +17,8 @@ namespace {
 // The kernel cuts every call at about 2 GiB (MAX_RW_COUNT); asking for a whole gigabyte lets a
 // reflink clone a file of up to that size in one call.
 constexpr std::size_t kCallLength = std::size_t{1} << 30;
+// Where the bytes are told as they go: a slow disk (some 30 MB/s) takes half a second for this.
+constexpr std::size_t kToldCallLength = std::size_t{16} << 20;
 // Only the last fallback copies through memory of ours: large enough for few calls, small
 // enough to be cheap beside the file.
 constexpr std::size_t kBufferLength = std::size_t{1} << 20;
@@ -40,11 +42,13 @@ DataCall After(DataCall call) {
 // to the next call when one is refused. The range in hand is always copied up to offset.
 class Copier {
  public:
-  Copier(int source, int target, const struct statx& known, DataCall first)
+  Copier(int source, int target, const struct statx& known, DataCall first, CopyProgress* progress)
       : source_(source),
         target_(target),
         size_(static_cast<off_t>(known.stx_size)),
-        result_{0, false, first} {}
+        result_{0, false, first},
+        progress_(progress),
+        callLength_(progress != nullptr ? kToldCallLength : kCallLength) {}
 
   // Copies [start, end), or less where the source ends sooner. False on an error, which the
   // result holds.
@@ -54,7 +58,7 @@ class Copier {
     bool positioned = false;  // the target's file offset is at offset, as sendfile needs
     while (offset < end) {
       const std::size_t length =
-          static_cast<std::size_t>(std::min<off_t>(end - offset, kCallLength));
+          static_cast<std::size_t>(std::min(end - offset, static_cast<off_t>(callLength_)));
       ssize_t copied = 0;
       switch (result_.Used) {
         case DataCall::CopyFileRange: {
@@ -81,6 +85,7 @@ class Copier {
       if (copied > 0) {
         offset += copied;
         progressed = true;
+        Tell(static_cast<std::uint64_t>(copied));
         continue;
       }
       if (copied == 0) {
@@ -134,6 +139,7 @@ class Copier {
         Fail(errno, true);
         return true;
       }
+      Tell(static_cast<std::uint64_t>(data - offset));
       if (!Range(data, std::min(hole, size_))) {
         return true;
       }
@@ -141,13 +147,21 @@ class Copier {
     }
     if (offset < size_ && ::ftruncate(target_, size_) != 0) {
       Fail(errno, false);
+      return true;
     }
+    Tell(static_cast<std::uint64_t>(std::max<off_t>(size_ - offset, 0)));
     return true;
   }
 
   const DataCopy& Result() const { return result_; }
 
  private:
+  void Tell(std::uint64_t bytes) const {
+    if (progress_ != nullptr && bytes > 0) {
+      progress_->Copied(bytes);
+    }
+  }
+
   bool Fail(int error, bool onSource) {
     result_.Error = error;
     result_.SourceFailed = onSource;
@@ -195,12 +209,15 @@ class Copier {
   DataCopy result_;
   bool readFailed_ = false;
   std::unique_ptr<char[]> buffer_;
+  CopyProgress* const progress_;
+  const std::size_t callLength_;
 };
 
 }  // namespace
 
-DataCopy CopyData(int source, int target, const struct statx& known, DataCall first) {
-  Copier copier(source, target, known, first);
+DataCopy CopyData(int source, int target, const struct statx& known, DataCall first,
+                  CopyProgress* progress) {
+  Copier copier(source, target, known, first, progress);
   // stx_blocks counts 512-byte units whatever the file system's block. The walk moves the
   // source's file offset, which no caller reads: every call here names its offsets. The copy
   // stops at the size known: a source that grew meanwhile is told by the statx after, so no call

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "core/batch/copy_progress.h"
+
 namespace velmora::posix {
 
 // The calls that can carry a file's bytes to another file, from the one that leaves most to the
@@ -24,7 +26,11 @@ struct DataCopy {
 // holes, and they stay holes: only its data ranges (SEEK_DATA / SEEK_HOLE) are copied and the
 // target is then given the source's size. Bytes the source gains while it is copied are not
 // copied; the caller tells such a change by the statx after.
+//
+// With progress, the bytes are told as they go, the holes passed over among them, so that they
+// add up to the size known once every byte is copied; each call then copies at most a few
+// megabytes, so that a large file moves the count while it is copied.
 DataCopy CopyData(int source, int target, const struct statx& known,
-                  DataCall first = DataCall::CopyFileRange);
+                  DataCall first = DataCall::CopyFileRange, CopyProgress* progress = nullptr);
 
 }  // namespace velmora::posix

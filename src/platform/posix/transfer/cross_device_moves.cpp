@@ -8,9 +8,26 @@
 #include <utility>
 
 #include "core/errors/exception.h"
+#include "platform/posix/base/c_path.h"
 #include "platform/posix/base/system_error_text.h"
 
 namespace velmora::posix {
+
+namespace {
+
+// A copy refused without a word of why its target could not be made: a folder on the way is
+// missing, or is no folder, when the target's folder is not there to hold it.
+void TellMissingFolder(MoveOutcome& outcome, const std::string& target) {
+  if (outcome.Moved || outcome.TargetExists) {
+    return;
+  }
+  const std::string folder = FolderOf(target);
+  struct stat info {};
+  outcome.FolderMissing = ::stat(folder.c_str(), &info) != 0 ? errno == ENOENT || errno == ENOTDIR
+                                                             : !S_ISDIR(info.st_mode);
+}
+
+}  // namespace
 
 MoveOutcome CrossDeviceMoves::Move(PathAt from, PathAt to, const std::string& existing,
                                    const std::string& target) {
@@ -30,7 +47,20 @@ MoveOutcome CrossDeviceMoves::Move(PathAt from, PathAt to, const std::string& ex
   if (S_ISLNK(source.stx_mode)) {
     return WaitForRound(CopyLinkNoReplace(from, to), true, from, to, existing, target);
   }
-  return WaitForRound(CopyNoReplace(from, to), false, from, to, existing, target);
+  return WaitForRound(CopyNoReplace(from, to, progress_), false, from, to, existing, target);
+}
+
+MoveOutcome CrossDeviceMoves::Copy(PathAt from, PathAt to, const std::string& existing,
+                                   const std::string& target) {
+  CopyOutcome copy = CopyNoReplace(from, to, progress_);
+  if (copy.StopBatch) {
+    throw Exception("cannot copy " + existing + " to " + target + " (" + copy.Result.WhyNot +
+                    "), so nothing more is copied");
+  }
+  MoveOutcome outcome = copy.Result;
+  TellMissingFolder(outcome, target);
+  round_.AddCopy(std::move(copy));
+  return outcome;
 }
 
 MoveOutcome CrossDeviceMoves::WaitForRound(CopyOutcome&& copy, bool link, PathAt from, PathAt to,
@@ -109,6 +139,10 @@ Settlement CrossDeviceMoves::Settle(bool all, bool& namesChanged) {
     return settlement;
   }
   namesChanged = !moves_.empty();
+  // The sync may wait for a slow disk for seconds: the run shows that it does.
+  if (progress_ != nullptr) {
+    progress_->Syncing();
+  }
   const SyncRound::Result result = round_.Flush();
   if (!result.Durable) {
     settlement.Stop = "the copies to another file system could not be made durable (" +
@@ -141,6 +175,9 @@ Settlement CrossDeviceMoves::Settle(bool all, bool& namesChanged) {
     }
   }
   moves_.clear();
+  if (progress_ != nullptr) {
+    progress_->Synced();
+  }
   return settlement;
 }
 

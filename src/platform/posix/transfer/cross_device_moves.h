@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/batch/copy_progress.h"
 #include "core/ports/file_moving.h"
 #include "platform/posix/base/held_folder.h"
 #include "platform/posix/base/regular_file_calls.h"
@@ -38,14 +39,19 @@ class CrossDeviceMoves {
   // Who is told of each move before its copy is begun; none for nobody.
   void RecordWith(MoveAcrossRecorder* recorder) { recorder_ = recorder; }
   void TellNotices(Notice notice) { notice_ = std::move(notice); }
+  // Who is told of the bytes of every copy as they are written, and of the syncs that make the
+  // copies durable; none to tell nobody, and copy each file in as few calls as can be.
+  void ReportCopiesTo(CopyProgress* progress) { progress_ = progress; }
 
   // Moves existing (found at from) to target (at to), which lie on different file systems: what
   // the source is, told to the recorder, then its copy, whose source waits for the round
   // (Pending). A copy that no file could be given (the target's disk is full) raises, once the
   // copy is gone and the source whole: the files after it would meet the same.
   MoveOutcome Move(PathAt from, PathAt to, const std::string& existing, const std::string& target);
-  // A copy whose source stays (--copy), refused or made: made durable with the round.
-  void AddCopy(CopyOutcome&& copy) { round_.AddCopy(std::move(copy)); }
+  // Copies existing (found at from) to target (at to), its source staying (--copy), on any
+  // file system: made durable with the round, so that a write error is still told. A copy that
+  // no file could be given raises, as a move's does.
+  MoveOutcome Copy(PathAt from, PathAt to, const std::string& existing, const std::string& target);
 
   // Takes back the pending move of original to moved: its copy goes, and its source stays. None
   // when no such move waits in the round.
@@ -81,6 +87,7 @@ class CrossDeviceMoves {
   std::vector<MoveInRound> moves_;  // by their tags in the round
   MoveAcrossRecorder* recorder_ = nullptr;
   Notice notice_;
+  CopyProgress* progress_ = nullptr;
 };
 
 }  // namespace velmora::posix

@@ -175,8 +175,8 @@ StepFailure CopyAttributes(int source, int copy) {
 
 // Fills the new file copy with what source holds, as it stood in before; after a failure the
 // copy is to be discarded.
-StepFailure Fill(int source, int copy, const struct statx& before) {
-  const DataCopy data = CopyData(source, copy, before);
+StepFailure Fill(int source, int copy, const struct statx& before, CopyProgress* progress) {
+  const DataCopy data = CopyData(source, copy, before, DataCall::CopyFileRange, progress);
   if (data.Error != 0) {
     return data.SourceFailed ? RefusedFor(data.Error) : Stop(data.Error);
   }
@@ -321,7 +321,8 @@ StepFailure NamePartial(int copy, PathAt target, const char* partial) {
   return TargetFailed(error);
 }
 
-CopyOutcome CopyFrom(int source, PathAt target, bool unnamedAllowed) {
+CopyOutcome CopyFrom(int source, PathAt target, bool unnamedAllowed,
+                     CopyProgress* progress = nullptr) {
   struct statx before {};
   if (const int error = StatxOf(source, before); error != 0) {
     return RefusedFor(error);
@@ -363,7 +364,7 @@ CopyOutcome CopyFrom(int source, PathAt target, bool unnamedAllowed) {
     return refusal;
   };
 
-  if (StepFailure failure = Fill(source, copy.Get(), before)) {
+  if (StepFailure failure = Fill(source, copy.Get(), before, progress)) {
     return discard(std::move(*failure));
   }
   struct statx after {};
@@ -405,13 +406,13 @@ bool CopiedSource::Matches(const struct statx& file) const {
          SameStamp(file.stx_ctime, Change);
 }
 
-CopyOutcome CopyNoReplace(PathAt source, PathAt target) {
+CopyOutcome CopyNoReplace(PathAt source, PathAt target, CopyProgress* progress) {
   const UniqueDescriptor opened(
       ::openat(source.Folder, source.Name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (opened.Get() < 0) {
     return RefusedFor(errno);
   }
-  return CopyFrom(opened.Get(), target, true);
+  return CopyFrom(opened.Get(), target, true, progress);
 }
 
 CopyOutcome CopyNoReplace(int source, PathAt target) {
@@ -448,8 +449,10 @@ CopyOutcome CopyLinkNoReplace(PathAt source, PathAt target) {
   if (::symlinkat(text.c_str(), target.Folder, target.Name) != 0) {
     return TargetFailed(errno);
   }
-  // A link has no mode of its own; its owner and stamps are kept where they can be.
-  ::fchownat(target.Folder, target.Name, link.stx_uid, link.stx_gid, AT_SYMLINK_NOFOLLOW);
+  // A link has no mode of its own; its owner and stamps are kept where they can be: a user who
+  // may not give a link away keeps it as their own, as the copy of a file does.
+  [[maybe_unused]] const int owned =
+      ::fchownat(target.Folder, target.Name, link.stx_uid, link.stx_gid, AT_SYMLINK_NOFOLLOW);
   const struct timespec stamps[2] = {
       {static_cast<time_t>(link.stx_atime.tv_sec), static_cast<long>(link.stx_atime.tv_nsec)},
       {static_cast<time_t>(link.stx_mtime.tv_sec), static_cast<long>(link.stx_mtime.tv_nsec)}};

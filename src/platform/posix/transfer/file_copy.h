@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/batch/copy_progress.h"
 #include "core/ports/file_moving.h"
 #include "platform/posix/base/held_folder.h"
 #include "platform/posix/base/regular_file_calls.h"
@@ -68,8 +69,9 @@ struct CopyOutcome {
 // name found taken costs no copy; one taken while the copy is made is refused by the naming.
 //
 // Target's name is taken below target.Folder as by the other *at calls, and may lead through
-// subfolders. The copy is not synced: SyncRound makes copies durable in groups.
-CopyOutcome CopyNoReplace(PathAt source, PathAt target);
+// subfolders. The copy is not synced: SyncRound makes copies durable in groups. progress, when
+// given, is told of the bytes as they are copied (CopyData).
+CopyOutcome CopyNoReplace(PathAt source, PathAt target, CopyProgress* progress = nullptr);
 
 // The same from a source already open for reading (the descriptor a batch holds locked). The
 // descriptor's file offset may move.

@@ -213,12 +213,17 @@ posix::FileId IdOf(const std::string& path) {
   return posix::FileId::Of(stamps);
 }
 
-// Waits until the thread ahead holds the lock of id; false after 10 s.
+// Waits until the thread ahead holds the lock of id; false after 10 s. One sighting is enough:
+// /proc/locks is read in pieces, and where other processes take and drop locks meanwhile (a
+// benchmark holding thousands), a later read can pass over a line that is still there.
 bool AwaitLock(const posix::FileId& id) {
-  for (int tries = 0; tries < 10000 && !LockedHere(id); ++tries) {
+  for (int tries = 0; tries < 10000; ++tries) {
+    if (LockedHere(id)) {
+      return true;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  return LockedHere(id);
+  return false;
 }
 
 TEST(OpenAhead, WhatTheBatchDoesNotTakeIsLetGo) {

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/posix/base/unique_descriptor.h"
 #include "platform/posix/test_files.h"
@@ -101,6 +103,58 @@ TEST_F(CopyData, EveryCallCopiesEveryByteAndKeepsHoles) {
           EXPECT_LT(copied.stx_blocks * 512, copied.stx_size / 2) << what << ": holes filled";
         }
       }
+    }
+  }
+}
+
+// The bytes told of a copy, each telling on its own.
+class ToldBytes final : public CopyProgress {
+ public:
+  void Copied(std::uint64_t bytes) override { Told.push_back(bytes); }
+  void Syncing() override {}
+  void Synced() override {}
+  std::uint64_t Sum() const {
+    std::uint64_t sum = 0;
+    for (const std::uint64_t bytes : Told) {
+      sum += bytes;
+    }
+    return sum;
+  }
+  std::vector<std::uint64_t> Told;
+};
+
+TEST_F(CopyData, TellsTheBytesAsTheyGoHolesAmongThem) {
+  // A file of 40 MiB moves the count more than once while it is copied, by every call, dense or
+  // with holes, which count as done as they are passed over.
+  const std::size_t size = 40 << 20;
+  const std::string dense = Memory() / "dense";
+  testing::WriteFile(dense, VariedBytes(size, 7));
+  const std::string sparse = Memory() / "sparse";
+  testing::WriteSparse(sparse, static_cast<off_t>(size),
+                       {{0, VariedBytes(8192, 8)}, {20 << 20, VariedBytes(70000)}});
+  int number = 0;
+  for (const std::string& source : {dense, sparse}) {
+    for (const DataCall first :
+         {DataCall::CopyFileRange, DataCall::SendFile, DataCall::ReadWrite}) {
+      const std::string what = source + ", " + NameOf(first) + " first";
+      const std::string target = Disk() / ("told-" + std::to_string(number++));
+      const UniqueDescriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+      const UniqueDescriptor to(
+          ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+      ToldBytes told;
+
+      const posix::DataCopy copy =
+          posix::CopyData(from.Get(), to.Get(), StatxOf(source), first, &told);
+
+      ASSERT_EQ(copy.Error, 0) << what;
+      EXPECT_EQ(told.Sum(), size) << what;
+      EXPECT_GE(told.Told.size(), 3u) << what;
+      if (source == dense) {
+        for (const std::uint64_t bytes : told.Told) {
+          EXPECT_LE(bytes, std::uint64_t{16} << 20) << what;
+        }
+      }
+      EXPECT_TRUE(ContentOf(target) == ContentOf(source)) << what;
     }
   }
 }
