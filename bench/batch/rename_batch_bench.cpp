@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "core/batch/rename_batch.h"
-#include "platform/posix/posix_file_services.h"
+#include "platform/posix/services/posix_file_services.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ std::size_t Batch(const std::vector<std::string>& paths) {
   velmora::SystemLocale locale;
   velmora::NoEraTextService eras;
   const velmora::NamingContext naming{formats, locale, eras};
-  velmora::PosixFileServices files;
+  velmora::posix::PosixFileServices files;
   velmora::VectorBatchList list(paths);
   const velmora::BatchSummary summary = velmora::RunRenameBatch(
       list, velmora::BatchSettings{}, files, naming, velmora::kPosixPathSyntax, nullptr);

@@ -13,7 +13,7 @@
 
 #include "platform/exiv2/exiv2_photo_date_service.h"
 #include "platform/heif/heif_metadata_reader.h"
-#include "platform/posix/held_file_reader.h"
+#include "platform/posix/read/held_file_reader.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/batch/stamp_date_serial.h"
+#include "core/stamps/stamp_date_serial.h"
 #include "core/taken/name_date.h"
 #include "core/taken/takeout_names.h"
 #include "platform/takeout/takeout_json.h"

@@ -5,9 +5,9 @@
 
 #include "cli/host_services.h"
 #include "cli/run_progress.h"
-#include "core/batch/batch_list.h"
 #include "core/batch/rename_batch.h"
 #include "core/naming/system_locale.h"
+#include "core/ports/batch_list.h"
 
 namespace velmora::cli {
 

@@ -15,7 +15,7 @@ std::unique_ptr<OpenedFile> DryRunFileServices::OpenExclusive(const std::string&
     whyNot = kMovedEarlier;
     return nullptr;
   }
-  return host_.Files().OpenExclusive(path, whyNot);
+  return host_.Files().Opening().OpenExclusive(path, whyNot);
 }
 
 std::unique_ptr<OpenedFile> DryRunFileServices::OpenOutOfTurn(const std::string& path,
@@ -24,7 +24,7 @@ std::unique_ptr<OpenedFile> DryRunFileServices::OpenOutOfTurn(const std::string&
     whyNot = kMovedEarlier;
     return nullptr;
   }
-  return host_.Files().OpenOutOfTurn(path, whyNot);
+  return host_.Files().Opening().OpenOutOfTurn(path, whyNot);
 }
 
 MoveOutcome DryRunFileServices::Probe(const std::string& existing, const std::string& target) {
@@ -63,7 +63,7 @@ MoveOutcome DryRunFileServices::Copy(const std::string& existing, const std::str
 }
 
 std::optional<FileIdentity> DryRunFileServices::IdentityOf(const std::string& path) {
-  return host_.Files().IdentityOf(path);
+  return CopyingOf(host_.Files()).IdentityOf(path);
 }
 
 MoveOutcome DryRunFileServices::RemoveIfUnchanged(const std::string& path, const FileIdentity&) {
@@ -90,7 +90,7 @@ PathKind DryRunFileServices::KindOf(const std::string& path) {
   if (freed_.count(path) != 0) {
     return PathKind::Missing;
   }
-  return host_.Files().KindOf(path);
+  return FoldersOf(host_.Files()).KindOf(path);
 }
 
 std::optional<bool> DryRunFileServices::SameContent(const std::string& a, const std::string& b,
@@ -100,7 +100,7 @@ std::optional<bool> DryRunFileServices::SameContent(const std::string& a, const 
     whyNot = kMovedEarlier;
     return std::nullopt;
   }
-  return host_.Files().SameContent(a, b, whyNot);
+  return CopyingOf(host_.Files()).SameContent(a, b, whyNot);
 }
 
 }  // namespace velmora::cli

@@ -11,13 +11,13 @@
 
 #include "cli/command_build.h"
 #include "core/batch/copy_progress.h"
-#include "core/batch/file_services.h"
-#include "core/batch/folder_entries.h"
-#include "core/batch/folder_walker.h"
-#include "core/batch/photo_date_service.h"
 #include "core/journal/journal_file.h"
 #include "core/naming/era_text_service.h"
 #include "core/path/path_split.h"
+#include "core/ports/file_services.h"
+#include "core/ports/folder_entries.h"
+#include "core/ports/folder_walker.h"
+#include "core/ports/photo_date_service.h"
 #include "core/regional/locale_source.h"
 #include "core/taken/takeout_date_service.h"
 #include "core/watch/folder_events.h"
@@ -36,16 +36,19 @@ class HostServices {
   virtual LocaleSource& Locale() = 0;
   virtual EraTextService& Eras() = 0;
   virtual PathSyntax Syntax() const = 0;
-  // The walk for --recursive, and the dates taken for --taken; null where this build has none.
-  virtual FolderWalker* Folders() = 0;
+  // The walk for --recursive, one for each run, as a walk visits no folder twice in its life;
+  // null where this build has none.
+  virtual std::unique_ptr<FolderWalker> NewFolderWalker() = 0;
+  // The dates taken for --taken; null where this build has none.
   virtual PhotoDateService* PhotoDates() = 0;
   // The dates of Google Takeout JSONs, for --date-from takeout; null where this build has none.
   virtual TakeoutDateService* TakeoutDates() = 0;
-  // The names in the folders, for sidecars and pairs: new for each batch, as a listing holds a
-  // folder as it stood before its batch moved anything there, and a watch runs batch after batch.
+  // The names in the folders, for sidecars and pairs, one for each batch: its listings are kept
+  // as they stood before the batch moved anything, which the next batch must find anew.
   virtual std::unique_ptr<FolderEntries> NewFolderNames() = 0;
   // Where the file services tell what comes beside their answers (a source kept beside its copy;
-  // copies not made durable, an error); a build whose services tell nothing ignores it.
+  // copies not made durable, an error); null for no one. A build whose services tell nothing
+  // ignores it. A run sets it through BatchNotices, for its own batch only.
   using Notice = std::function<void(const std::string& text, bool error)>;
   virtual void TellNotices(Notice notice) = 0;
   // Who the file services tell of the bytes of each copy as they go, and of their syncs; none to
@@ -104,16 +107,17 @@ class HostServices {
 
 std::unique_ptr<HostServices> MakeHostServices();
 
-// Lets go of the notices the file services tell a run, whose report they write into, when the
-// run is over: the host outlives it.
-class NoticesTold {
+// The notices of one batch go to notice while this lives, and to no one once it is gone: the
+// host outlives the batch, whose report and status the notice writes into, and the next batch
+// tells its own.
+class BatchNotices {
  public:
-  NoticesTold(HostServices& host, HostServices::Notice notice) : host_(host) {
+  BatchNotices(HostServices& host, HostServices::Notice notice) : host_(host) {
     host_.TellNotices(std::move(notice));
   }
-  ~NoticesTold() { host_.TellNotices(nullptr); }
-  NoticesTold(const NoticesTold&) = delete;
-  NoticesTold& operator=(const NoticesTold&) = delete;
+  ~BatchNotices() { host_.TellNotices(nullptr); }
+  BatchNotices(const BatchNotices&) = delete;
+  BatchNotices& operator=(const BatchNotices&) = delete;
 
  private:
   HostServices& host_;

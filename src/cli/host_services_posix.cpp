@@ -19,13 +19,13 @@
 #include "platform/linux/watch/inotify_folder_events.h"
 #include "platform/linux/watch/linux_folder_looks.h"
 #include "platform/media/media_date_service.h"
-#include "platform/posix/journal_location.h"
-#include "platform/posix/mapped_journal_file.h"
-#include "platform/posix/posix_file_services.h"
-#include "platform/posix/posix_folder_entries.h"
-#include "platform/posix/posix_folder_walker.h"
-#include "platform/posix/system_error_text.h"
-#include "platform/posix/unique_descriptor.h"
+#include "platform/posix/base/system_error_text.h"
+#include "platform/posix/base/unique_descriptor.h"
+#include "platform/posix/folders/posix_folder_entries.h"
+#include "platform/posix/folders/posix_folder_walker.h"
+#include "platform/posix/journal/journal_location.h"
+#include "platform/posix/journal/mapped_journal_file.h"
+#include "platform/posix/services/posix_file_services.h"
 #include "platform/takeout/takeout_json_reader.h"
 
 namespace velmora::cli {
@@ -142,7 +142,9 @@ class PosixHostServices final : public HostServices {
   LocaleSource& Locale() override { return locale_; }
   EraTextService& Eras() override { return eras_; }
   PathSyntax Syntax() const override { return kPosixPathSyntax; }
-  FolderWalker* Folders() override { return &folders_; }
+  std::unique_ptr<FolderWalker> NewFolderWalker() override {
+    return std::make_unique<posix::PosixFolderWalker>();
+  }
   PhotoDateService* PhotoDates() override {
     // Only a batch that asks for dates taken sets up their readers, and each reader waits for
     // the first file that needs it. The dates are read through the files the batch holds open,
@@ -161,7 +163,7 @@ class PosixHostServices final : public HostServices {
     return takeout_.get();
   }
   std::unique_ptr<FolderEntries> NewFolderNames() override {
-    return std::make_unique<PosixFolderEntries>();
+    return std::make_unique<posix::PosixFolderEntries>();
   }
   void TellNotices(Notice notice) override { files_.TellNotices(std::move(notice)); }
   void ReportCopiesTo(CopyProgress* progress) override { files_.ReportCopiesTo(progress); }
@@ -241,10 +243,9 @@ class PosixHostServices final : public HostServices {
   std::unique_ptr<MediaDateService> photos_;
   // A terminal tool runs batches of thousands: each lock lasts past its file's move, and the
   // descriptors are closed a few dozen at a time.
-  PosixFileServices files_{PosixFileServices::LockHold::ThroughMove};
+  posix::PosixFileServices files_{posix::PosixFileServices::LockHold::ThroughMove};
   IcuLocaleSource locale_;
   IcuEraTextService eras_;
-  PosixFolderWalker folders_;
   linux_watch::LinuxFolderLooks looks_;
   std::unique_ptr<TakeoutJsonReader> takeout_;
   std::unique_ptr<OwnTextEncoder> encoder_;

@@ -78,7 +78,7 @@ class Win32HostServices final : public HostServices {
   PathSyntax Syntax() const override { return kWindowsPathSyntax; }
   // No exiv2 or JSON reader is built for Windows, and the walk is not written over the Windows
   // calls yet.
-  FolderWalker* Folders() override { return nullptr; }
+  std::unique_ptr<FolderWalker> NewFolderWalker() override { return nullptr; }
   PhotoDateService* PhotoDates() override { return nullptr; }
   TakeoutDateService* TakeoutDates() override { return nullptr; }
   std::unique_ptr<FolderEntries> NewFolderNames() override {

@@ -286,7 +286,7 @@ int UndoLastRun(const CommandOptions& options, HostServices& host, const RunStre
   int status = kExitDone;
   // A source that cannot leave its new name beside its copy back, or copies back that cannot
   // be made durable at the end.
-  const NoticesTold notices(host, [&](const std::string& notice, bool error) {
+  const BatchNotices notices(host, [&](const std::string& notice, bool error) {
     streamed.ErrLine(kProgram + (": " + notice) + '\n');
     if (error) {
       status = kExitBatchError;

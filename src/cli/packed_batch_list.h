@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/batch/batch_list.h"
+#include "core/ports/batch_list.h"
 
 namespace velmora::cli {
 

@@ -1,6 +1,7 @@
 #include "cli/run_command.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -21,13 +22,13 @@
 #include "cli/run_progress.h"
 #include "cli/run_streams.h"
 #include "cli/watch_command.h"
-#include "core/batch/stamp_convert_error.h"
-#include "core/batch/stamp_fields_text.h"
 #include "core/datetime/date_serial.h"
 #include "core/errors/exception.h"
 #include "core/journal/journaling_file_services.h"
 #include "core/naming/format_date_serial.h"
 #include "core/regional/regional_values.h"
+#include "core/stamps/stamp_convert_error.h"
+#include "core/stamps/stamp_fields_text.h"
 
 #ifndef VELMORA_VERSION
 #error "the build defines VELMORA_VERSION"
@@ -228,22 +229,25 @@ int ReportedBatch(PackedBatchList& list, const CommandOptions& options, const Re
       additions.Watcher != nullptr ? static_cast<BatchObserver&>(watched) : told;
   // What the file services tell beside their answers: a source kept beside its copy on another
   // file system, copies that could not be made durable at the batch's end.
-  const NoticesTold notices(host, [&](const std::string& text, bool error) {
+  const BatchNotices notices(host, [&](const std::string& text, bool error) {
     report.ErrLineAfterOut(kProgram + (": " + text) + '\n');
     if (error) {
       status = kExitBatchError;
     }
   });
   const CopiesReported copies(host, showsBytes ? &progress : nullptr);
-  const std::unique_ptr<FolderEntries> names = host.NewFolderNames();
+
+  // The folders' names as this batch finds them, whatever a batch before it moved.
+  const std::unique_ptr<FolderEntries> folderNames = host.NewFolderNames();
 
   // What ended the batch, when something did: the error's own text last, as the window shows it,
   // and for a stamp, before it, the file, which stamp it is and what it holds.
   std::optional<std::string> stopped;
   try {
-    RunRenameBatch(list, settings,
-                   BatchServices{files, plan.Photos, names.get(), plan.Takeout, additions.Earlier},
-                   naming, host.Syntax(), &observer);
+    RunRenameBatch(
+        list, settings,
+        BatchServices{files, plan.Photos, folderNames.get(), plan.Takeout, additions.Earlier},
+        naming, host.Syntax(), &observer);
   } catch (const StampConvertError& error) {
     stopped = error.Path() + ": its " + StampName(error.Stamp()) + " stamp, " +
               StampFieldsText(error.Fields()) +
@@ -285,7 +289,8 @@ int Rename(const CommandOptions& options, HostServices& host, const NamingContex
   if (!PlanRename(options, host, err, plan)) {
     return kExitUsage;
   }
-  FolderWalker* folders = options.Recursive ? host.Folders() : nullptr;
+  const std::unique_ptr<FolderWalker> folders =
+      options.Recursive ? host.NewFolderWalker() : nullptr;
   if (options.Recursive && folders == nullptr) {
     return Usage(err, "--recursive is not available in this build");
   }
@@ -336,7 +341,7 @@ bool PlanRename(const CommandOptions& options, HostServices& host, std::ostream&
     }
   }
   if (!settings.TargetFolder.empty()) {
-    if (host.Files().KindOf(settings.TargetFolder) != PathKind::Folder) {
+    if (FoldersOf(host.Files()).KindOf(settings.TargetFolder) != PathKind::Folder) {
       Usage(err, std::string(options.IntoPictures ? "--into-pictures" : "--into") +
                      " wants an existing folder, not '" + settings.TargetFolder + "'");
       return false;

@@ -6,6 +6,10 @@
 
 #include "cli/host_services.h"
 
+// The command answers with lines and an exit status, never with an exception: a file kept is a
+// line on standard error and no error; what ends the batch (an Exception of the core's, raised
+// as the ports say) is told on standard error and gives status 1; a command line or a list that
+// cannot be taken gives status 2 before any file is looked at.
 namespace velmora::cli {
 
 enum ExitStatus : int {

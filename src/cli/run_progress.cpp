@@ -42,7 +42,7 @@ void RunProgress::EntryDone() {
   if (index < expected_.size()) {
     // bytes_ holds what each entry before copied and what each from this one on is expected
     // to, so this entry's expectation is part of it.
-    bytes_.store(bytes_.load(kOrder) - expected_[index] + copied, kOrder);
+    bytes_.store(bytes_.load(kOrder) - expected_[static_cast<std::size_t>(index)] + copied, kOrder);
   }
 }
 

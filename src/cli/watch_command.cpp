@@ -326,7 +326,7 @@ bool InboxWatch::Begin(PackedBatchList& initial, int& status) {
       const std::vector<JournalRun> runs = ReadJournal(text);
       undone_.KnowAll(runs);
       undoRuns_ = UndoRunsIn(text);
-      journalSeen_ = host_.Files().IdentityOf(journal_->Name());
+      journalSeen_ = CopyingOf(host_.Files()).IdentityOf(journal_->Name());
     }
   }
   return true;
@@ -518,7 +518,8 @@ void InboxWatch::LearnUndos() {
   if (!journal_) {
     return;
   }
-  const std::optional<FileIdentity> identity = host_.Files().IdentityOf(journal_->Name());
+  const std::optional<FileIdentity> identity =
+      CopyingOf(host_.Files()).IdentityOf(journal_->Name());
   if (identity == journalSeen_ && !undoWriting_) {
     return;
   }
@@ -554,7 +555,7 @@ int InboxWatch::Batch(PackedBatchList& list, BatchEnding& ending) {
     // wrote to it. An undo that began in the moment between the last look and the batch's
     // first record (after that it finds the batch at work and gives way) is learnt of only
     // once another run writes.
-    journalSeen_ = host_.Files().IdentityOf(journal_->Name());
+    journalSeen_ = CopyingOf(host_.Files()).IdentityOf(journal_->Name());
   }
   const Moment now = looks_.Now();
   own_.Seal(now + kOwnMoveHold + (anyListed_ ? pollEvery_ : Span::zero()));

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/qt/list_box_items.h"
-#include "core/batch/batch_list.h"
+#include "core/ports/batch_list.h"
 
 namespace velmora {
 

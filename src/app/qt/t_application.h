@@ -8,7 +8,7 @@
 #include "core/regional/regional_values.h"
 #include "platform/icu/icu_era_text_service.h"
 #include "platform/icu/icu_locale_source.h"
-#include "platform/posix/posix_file_services.h"
+#include "platform/posix/services/posix_file_services.h"
 
 namespace velmora {
 
@@ -44,7 +44,7 @@ class TApplication final : public QApplication {
   IcuLocaleSource localeSource_;
   IcuEraTextService eras_;
   RegionalValues regional_;
-  PosixFileServices files_;
+  posix::PosixFileServices files_;
   std::unique_ptr<TForm1> mainWindow_;
 };
 

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "app/qt/anchors.h"
-#include "core/batch/file_services.h"
+#include "core/ports/file_services.h"
 #include "core/regional/regional_values.h"
 
 class QDragEnterEvent;

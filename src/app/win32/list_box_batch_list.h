@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "core/batch/batch_list.h"
+#include "core/ports/batch_list.h"
 #include "framework/list_box.h"
 
 namespace velmora::win32 {

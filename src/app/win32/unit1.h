@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/batch/file_services.h"
+#include "core/ports/file_services.h"
 #include "core/regional/regional_values.h"
 #include "framework/edit.h"
 #include "framework/form.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "core/batch/file_services.h"
 #include "core/naming/era_text_service.h"
+#include "core/ports/file_services.h"
 #include "core/regional/locale_source.h"
 #include "core/regional/regional_values.h"
 #include "framework/application.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/batch/extension_list.h"
-#include "core/batch/folder_entries.h"
+#include "core/ports/folder_entries.h"
 
 namespace velmora {
 

@@ -112,14 +112,14 @@ std::vector<std::string> GroupMove::FoldersOnTheWay(const std::string& target,
 
 bool GroupMove::FoldersReady(const std::string& target, std::size_t baseFolder) {
   for (const std::string& folder : FoldersOnTheWay(target, baseFolder)) {
-    PathKind kind = files_.KindOf(folder);
+    PathKind kind = folders_.KindOf(folder);
     if (kind == PathKind::Missing && rules_.MakeFolders) {
-      const MoveOutcome made = files_.MakeFolder(folder);
+      const MoveOutcome made = folders_.MakeFolder(folder);
       if (made.Moved) {
         continue;
       }
       // Another program may have made it just now.
-      kind = files_.KindOf(folder);
+      kind = folders_.KindOf(folder);
       if (kind != PathKind::Folder && kind != PathKind::Other) {
         refusal_.WhyNot = "cannot make the folder " + folder + " (" + made.WhyNot + ")";
         return false;
@@ -148,7 +148,7 @@ bool GroupMove::KeptAsDuplicate(const FileGroup& group, const std::string& newBa
   for (std::size_t index = 0; index < members; ++index) {
     std::string whyNot;
     const std::optional<bool> same =
-        files_.SameContent(group.PathOf(index), newBase + group.SuffixOf(index), whyNot);
+        copying_.SameContent(group.PathOf(index), newBase + group.SuffixOf(index), whyNot);
     if (!same || !*same) {
       return false;
     }
@@ -163,7 +163,7 @@ bool GroupMove::KeptAsDuplicate(const FileGroup& group, const std::string& newBa
   for (std::size_t index = members; index < group.Size(); ++index) {
     const std::string there = newBase + group.SuffixOf(index);
     std::string whyNot;
-    const std::optional<bool> same = files_.SameContent(group.PathOf(index), there, whyNot);
+    const std::optional<bool> same = copying_.SameContent(group.PathOf(index), there, whyNot);
     std::string reason =
         !same   ? ofFile + ", but it cannot be compared with " + there + " (" + whyNot + ")"
         : *same ? "a duplicate of " + there
@@ -174,7 +174,7 @@ bool GroupMove::KeptAsDuplicate(const FileGroup& group, const std::string& newBa
 }
 
 MoveOutcome GroupMove::MoveOne(const std::string& from, const std::string& to) {
-  return rules_.Copy ? files_.Copy(from, to) : files_.Move(from, to);
+  return rules_.Copy ? copying_.Copy(from, to) : moving_.Move(from, to);
 }
 
 bool GroupMove::Try(const FileGroup& group, const std::string& newBase) {
@@ -200,7 +200,7 @@ bool GroupMove::Try(const FileGroup& group, const std::string& newBase) {
       ++moved_;
     }
     // Only a whole group waits for its round: one moved back left nothing pending behind.
-    pending_ = files_.EndGroup();
+    pending_ = moving_.EndGroup();
   } catch (...) {
     // The error goes on as it came; a refusal to move back has no say beside it.
     try {
@@ -221,10 +221,10 @@ void GroupMove::MoveBack(const FileGroup& group) {
     MoveOutcome back;
     if (rules_.Copy) {
       // The copy took its source's size and stamp; a copy changed since is no longer ours.
-      const std::optional<FileIdentity> identity = files_.IdentityOf(from);
-      back = identity ? files_.RemoveIfUnchanged(to, *identity) : MoveOutcome{};
+      const std::optional<FileIdentity> identity = copying_.IdentityOf(from);
+      back = identity ? copying_.RemoveIfUnchanged(to, *identity) : MoveOutcome{};
     } else {
-      back = files_.TakeBack(to, from);
+      back = moving_.TakeBack(to, from);
     }
     if (back.Moved) {
       outcomes_[index].Moved = false;
@@ -260,7 +260,7 @@ void GroupMove::Settle(const FileGroup& group, std::vector<GroupFileOutcome>& ou
     if (move == settled.Moves.end()) {
       // A move on one file system beside the group's moves to another: taken back as a
       // refusal in mid-group takes it back.
-      if (!files_.TakeBack(outcome.NewPath, group.PathOf(index)).Moved) {
+      if (!moving_.TakeBack(outcome.NewPath, group.PathOf(index)).Moved) {
         continue;  // it stays where it went, and is told so
       }
       outcome = GroupFileOutcome{false, {}, together};

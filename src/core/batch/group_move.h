@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/batch/file_group.h"
-#include "core/batch/file_services.h"
 #include "core/naming/system_locale.h"
 #include "core/path/path_split.h"
+#include "core/ports/file_services.h"
 
 namespace velmora {
 
@@ -49,7 +49,12 @@ class GroupMove {
  public:
   GroupMove(FileServices& files, GroupMoveRules rules, PathSyntax syntax,
             const SystemLocale& locale)
-      : files_(files), rules_(std::move(rules)), syntax_(syntax), locale_(locale) {}
+      : moving_(files.Moving()),
+        copying_(CopyingOf(files)),
+        folders_(FoldersOf(files)),
+        rules_(std::move(rules)),
+        syntax_(syntax),
+        locale_(locale) {}
 
   // Moves group to newBase + each file's suffix. The first baseFolder bytes of newBase are a
   // folder that exists (the group's own, or the one the batch files into); the rest is the new
@@ -90,7 +95,9 @@ class GroupMove {
   void KeepAll(const FileGroup& group, const std::string& reason);
   void KeptAfterRefusal(const FileGroup& group);
 
-  FileServices& files_;
+  FileMoving& moving_;
+  FileCopying& copying_;
+  FolderMaking& folders_;
   const GroupMoveRules rules_;
   const PathSyntax syntax_;
   const SystemLocale& locale_;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/batch/photo_date.h"
-#include "core/batch/stamp_date_serial.h"
-#include "core/batch/stamp_fields_text.h"
 #include "core/errors/exception.h"
+#include "core/stamps/photo_date.h"
+#include "core/stamps/stamp_date_serial.h"
+#include "core/stamps/stamp_fields_text.h"
 #include "core/taken/name_date.h"
 #include "core/taken/takeout_date_service.h"
 #include "core/taken/takeout_names.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/batch/file_group.h"
-#include "core/batch/get_file_date_times.h"
 #include "core/batch/group_move.h"
 #include "core/batch/rename_batch.h"
 #include "core/datetime/date_serial.h"
+#include "core/stamps/get_file_date_times.h"
 #include "core/taken/date_source.h"
 
 namespace velmora {

@@ -8,12 +8,12 @@
 #include <unordered_set>
 
 #include "core/batch/file_group.h"
-#include "core/batch/get_file_date_times.h"
 #include "core/batch/media_kind.h"
 #include "core/batch/member_dates.h"
-#include "core/batch/stamp_fields_text.h"
 #include "core/errors/exception.h"
 #include "core/naming/format_date_serial.h"
+#include "core/stamps/get_file_date_times.h"
+#include "core/stamps/stamp_fields_text.h"
 
 namespace velmora {
 
@@ -423,7 +423,7 @@ void BatchRun::MoveGroupTo(std::size_t baseFolder, bool dated) {
 }
 
 void BatchRun::TellSettled(bool all) {
-  const Settlement settlement = services_.Files.SettleMoves(all);
+  const Settlement settlement = services_.Files.Moving().SettleMoves(all);
   for (const SettledGroup& settled : settlement.Groups) {
     if (waiting_.empty()) {
       break;  // services that settle what they never said was pending

@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "core/batch/batch_list.h"
 #include "core/batch/earlier_names.h"
 #include "core/batch/extension_list.h"
-#include "core/batch/file_services.h"
-#include "core/batch/folder_entries.h"
 #include "core/batch/group_move.h"
-#include "core/batch/photo_date_service.h"
-#include "core/batch/stamp_choice.h"
 #include "core/datetime/date_shift.h"
 #include "core/naming/naming_context.h"
 #include "core/path/path_split.h"
+#include "core/ports/batch_list.h"
+#include "core/ports/file_services.h"
+#include "core/ports/folder_entries.h"
+#include "core/ports/photo_date_service.h"
+#include "core/stamps/stamp_choice.h"
 #include "core/taken/date_source.h"
 
 namespace velmora {

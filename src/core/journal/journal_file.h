@@ -7,6 +7,10 @@
 
 #include "core/journal/journal_record.h"
 
+// The journal answers as the ports do (core/ports/file_services.h): the file and its regions with
+// false or null and whyNot beside it; the services that record a batch raise an Exception for a
+// record the journal cannot take, which would refuse every record after it too, before the change
+// it describes is made. The undo raises nothing: why it stopped is its summary's (UndoSummary).
 namespace velmora {
 
 // A run's own part of the journal: its records are appended here in order, and no other run

@@ -124,7 +124,7 @@ void JournalScan::Take(std::size_t number, std::size_t offset, std::string_view 
   std::vector<std::string>& fields = record->Fields;
   // Most lines are moves of the chunk's own run, which need no look-up: a pruned journal holds
   // millions of them.
-  if (chunkRun_ && record->Letter != 'R' && record->Letter != 'C' &&
+  if (chunkRun_ && record->Letter != kRunLetter && record->Letter != kContinuedLetter &&
       runs_[*chunkRun_].Header.Id == fields[0]) {
     DamagePending();
     TakeRecord(*record);
@@ -132,7 +132,7 @@ void JournalScan::Take(std::size_t number, std::size_t offset, std::string_view 
   }
   const auto found = indexOf_.find(fields[0]);
   const bool known = found != indexOf_.end();
-  if (record->Letter == 'R') {
+  if (record->Letter == kRunLetter) {
     EndChunk();
     if (known) {
       // An id is never reused: this line is not what it claims, nor is what follows it.
@@ -149,7 +149,7 @@ void JournalScan::Take(std::size_t number, std::size_t offset, std::string_view 
     runs_.push_back(std::move(run));
     return;
   }
-  if (record->Letter == 'C') {
+  if (record->Letter == kContinuedLetter) {
     EndChunk();
     if (!known) {
       chunkRun_.reset();
@@ -183,7 +183,7 @@ void JournalScan::Take(std::size_t number, std::size_t offset, std::string_view 
 void JournalScan::TakeRecord(ParsedRecord& record) {
   std::vector<std::string>& fields = record.Fields;
   JournalRun& run = runs_[*chunkRun_];
-  if (record.Letter == 'U') {
+  if (record.Letter == kUndoneLetter) {
     run.Undid.push_back(fields[1]);
     // An undo of an earlier version recorded no moves: its U reversed the whole run.
     const auto undone = indexOf_.find(fields[1]);

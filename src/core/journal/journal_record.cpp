@@ -141,21 +141,30 @@ int HexValue(char digit) {
   return -1;
 }
 
-// The letter the checksum counts: a move is checked as it was first written.
-char CheckedLetter(char letter) {
-  switch (letter) {
-    case kMovedLetter:
-    case kGoneLetter:
-      return kIntendedLetter;
-    case kCopiedLetter:
-      return kCopyIntendedLetter;
-    case kFolderMadeLetter:
-      return kFolderIntendedLetter;
-    case kAcrossMadeLetter:
-      return kAcrossIntendedLetter;
-    default:
-      return letter;
+// kRecordShapes by letter, so that a line's letter costs one look.
+struct ShapeByLetter {
+  std::array<const RecordShape*, 128> Of{};
+};
+
+constexpr ShapeByLetter MakeShapeByLetter() {
+  ShapeByLetter table;
+  for (const RecordShape& shape : kRecordShapes) {
+    table.Of[static_cast<unsigned char>(shape.Letter)] = &shape;
   }
+  return table;
+}
+
+constexpr ShapeByLetter kShapeByLetter = MakeShapeByLetter();
+
+const RecordShape* ShapeOf(char letter) {
+  const auto index = static_cast<unsigned char>(letter);
+  return index < kShapeByLetter.Of.size() ? kShapeByLetter.Of[index] : nullptr;
+}
+
+// The letter the checksum counts: a confirmation is checked as the record it confirms.
+char CheckedLetter(char letter) {
+  const RecordShape* shape = ShapeOf(letter);
+  return shape != nullptr ? shape->CheckedAs : letter;
 }
 
 // body is the line without its checksum; its first byte is the letter.
@@ -200,32 +209,6 @@ std::string IdentityLine(char letter, std::string_view runId, std::string_view o
   return Line(letter, {runId, oldPath, newPath, size, written});
 }
 
-// The number of fields after the letter that each record has.
-std::optional<std::size_t> FieldCount(char letter) {
-  switch (letter) {
-    case 'R':
-      return 5;
-    case 'C':
-      return 1;
-    case kIntendedLetter:
-    case kMovedLetter:
-    case kGoneLetter:
-      return 3;
-    case kCopyIntendedLetter:
-    case kCopiedLetter:
-    case kAcrossIntendedLetter:
-    case kAcrossMadeLetter:
-      return 5;
-    case 'U':
-    case kCopyGoneLetter:
-    case kFolderIntendedLetter:
-    case kFolderMadeLetter:
-      return 2;
-    default:
-      return std::nullopt;
-  }
-}
-
 }  // namespace
 
 std::uint32_t Crc32(std::string_view bytes) {
@@ -268,7 +251,7 @@ std::optional<std::string> UnescapeField(std::string_view field) {
 }
 
 std::string EncodeRunStart(const RunHeader& header) {
-  return Line('R', {header.Id, header.Kind, header.Started, header.Process, header.Folder});
+  return Line(kRunLetter, {header.Id, header.Kind, header.Started, header.Process, header.Folder});
 }
 
 void EncodeMove(std::string& line, std::string_view runId, std::string_view oldPath,
@@ -277,7 +260,7 @@ void EncodeMove(std::string& line, std::string_view runId, std::string_view oldP
 }
 
 std::string EncodeContinued(std::string_view runId) {
-  return Line('C', {runId});
+  return Line(kContinuedLetter, {runId});
 }
 
 std::string EncodeMove(std::string_view runId, std::string_view oldPath, std::string_view newPath) {
@@ -285,7 +268,7 @@ std::string EncodeMove(std::string_view runId, std::string_view oldPath, std::st
 }
 
 std::string EncodeUndone(std::string_view runId, std::string_view undoneRunId) {
-  return Line('U', {runId, undoneRunId});
+  return Line(kUndoneLetter, {runId, undoneRunId});
 }
 
 std::string WrittenText(const FileIdentity& identity) {
@@ -360,13 +343,13 @@ std::optional<ParsedRecord> ParseRecord(std::string_view line) {
   if (written != LineCrc(body)) {
     return std::nullopt;
   }
-  const std::optional<std::size_t> count = FieldCount(body.front());
-  if (!count || body.size() < 2 || body[1] != ' ') {
+  const RecordShape* shape = ShapeOf(body.front());
+  if (shape == nullptr || body.size() < 2 || body[1] != ' ') {
     return std::nullopt;
   }
   ParsedRecord record;
   record.Letter = body.front();
-  record.Fields.reserve(*count);
+  record.Fields.reserve(shape->Fields);
   std::size_t start = 2;
   while (true) {
     const std::size_t space = body.find(' ', start);
@@ -380,7 +363,7 @@ std::optional<ParsedRecord> ParseRecord(std::string_view line) {
     }
     start = space + 1;
   }
-  if (record.Fields.size() != *count) {
+  if (record.Fields.size() != shape->Fields) {
     return std::nullopt;
   }
   return record;

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/batch/file_services.h"
+#include "core/ports/file_services.h"
 
 namespace velmora {
 
@@ -83,6 +84,9 @@ inline constexpr char kRenameRun[] = "rename";
 inline constexpr char kUndoMovesRun[] = "undo-moves";
 inline constexpr char kUndoRun[] = "undo";  // only read: the undo of earlier versions
 
+inline constexpr char kRunLetter = 'R';
+inline constexpr char kContinuedLetter = 'C';
+inline constexpr char kUndoneLetter = 'U';
 inline constexpr char kIntendedLetter = 'I';
 inline constexpr char kMovedLetter = 'M';
 inline constexpr char kGoneLetter = 'G';
@@ -93,6 +97,30 @@ inline constexpr char kFolderIntendedLetter = 'D';
 inline constexpr char kFolderMadeLetter = 'F';
 inline constexpr char kAcrossIntendedLetter = 'A';
 inline constexpr char kAcrossMadeLetter = 'B';
+
+// The shape of each record of the table above, which the writer and the reader both take from
+// here: its letter, the letter its checksum counts it as (the record it confirms, else itself),
+// and the number of its fields after the letter, the run's id first.
+struct RecordShape {
+  char Letter;
+  char CheckedAs;
+  std::size_t Fields;
+};
+inline constexpr RecordShape kRecordShapes[] = {
+    {kRunLetter, kRunLetter, 5},
+    {kContinuedLetter, kContinuedLetter, 1},
+    {kUndoneLetter, kUndoneLetter, 2},
+    {kIntendedLetter, kIntendedLetter, 3},
+    {kMovedLetter, kIntendedLetter, 3},
+    {kGoneLetter, kIntendedLetter, 3},
+    {kAcrossIntendedLetter, kAcrossIntendedLetter, 5},
+    {kAcrossMadeLetter, kAcrossIntendedLetter, 5},
+    {kCopyIntendedLetter, kCopyIntendedLetter, 5},
+    {kCopiedLetter, kCopyIntendedLetter, 5},
+    {kCopyGoneLetter, kCopyGoneLetter, 2},
+    {kFolderIntendedLetter, kFolderIntendedLetter, 2},
+    {kFolderMadeLetter, kFolderIntendedLetter, 2},
+};
 
 // The stamp as the journal writes it, and back; no value for text it never writes.
 std::string WrittenText(const FileIdentity& identity);

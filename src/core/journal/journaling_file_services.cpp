@@ -14,22 +14,17 @@ namespace {
 }  // namespace
 
 JournalingFileServices::JournalingFileServices(FileServices& files, JournalFile& journal)
-    : files_(files), journal_(journal), header_(journal.NewRun(kRenameRun)) {
-  files_.RecordMovesAcrossWith(this);
+    : files_(files),
+      moves_(files.Moving()),
+      copies_(files.Copying()),
+      folders_(files.Folders()),
+      journal_(journal),
+      header_(journal.NewRun(kRenameRun)) {
+  moves_.RecordMovesAcrossWith(this);
 }
 
 JournalingFileServices::~JournalingFileServices() {
-  files_.RecordMovesAcrossWith(nullptr);
-}
-
-std::unique_ptr<OpenedFile> JournalingFileServices::OpenExclusive(const std::string& path,
-                                                                  std::string& whyNot) {
-  return files_.OpenExclusive(path, whyNot);
-}
-
-std::unique_ptr<OpenedFile> JournalingFileServices::OpenOutOfTurn(const std::string& path,
-                                                                  std::string& whyNot) {
-  return files_.OpenOutOfTurn(path, whyNot);
+  moves_.RecordMovesAcrossWith(nullptr);
 }
 
 void JournalingFileServices::Record(const std::string& record) {
@@ -64,7 +59,7 @@ MoveOutcome JournalingFileServices::Move(const std::string& existing, const std:
   across_ = false;
   MoveOutcome outcome;
   try {
-    outcome = files_.Move(existing, target);
+    outcome = moves_.Move(existing, target);
   } catch (...) {
     // What raises leaves nothing made (a full disk takes its partial copy away).
     moving_ = false;
@@ -92,7 +87,7 @@ void JournalingFileServices::CopyBegins(const std::string&, const std::string&,
 
 MoveOutcome JournalingFileServices::TakeBack(const std::string& moved,
                                              const std::string& original) {
-  MoveOutcome outcome = files_.TakeBack(moved, original);
+  MoveOutcome outcome = moves_.TakeBack(moved, original);
   if (outcome.Moved) {
     TakenBack(moved);
   }
@@ -105,7 +100,7 @@ void JournalingFileServices::TakenBack(const std::string& path) {
 }
 
 Settlement JournalingFileServices::SettleMoves(bool all) {
-  Settlement settlement = files_.SettleMoves(all);
+  Settlement settlement = moves_.SettleMoves(all);
   for (const SettledGroup& group : settlement.Groups) {
     for (const SettledMove& move : group.Moves) {
       if (move.CopyRemoved) {
@@ -118,13 +113,13 @@ Settlement JournalingFileServices::SettleMoves(bool all) {
 
 MoveOutcome JournalingFileServices::Copy(const std::string& existing, const std::string& target) {
   // The copy takes its source's size and stamp, which an undo checks before it removes it.
-  const std::optional<FileIdentity> identity = files_.IdentityOf(existing);
+  const std::optional<FileIdentity> identity = copies_->IdentityOf(existing);
   journal_.AbsolutePath(existing, oldPath_);
   journal_.AbsolutePath(target, newPath_);
   Record(EncodeCopy(header_.Id, oldPath_, newPath_, identity.value_or(FileIdentity{})));
   MoveOutcome outcome;
   try {
-    outcome = files_.Copy(existing, target);
+    outcome = copies_->Copy(existing, target);
   } catch (...) {
     region_->DropLast();
     throw;
@@ -134,7 +129,7 @@ MoveOutcome JournalingFileServices::Copy(const std::string& existing, const std:
 
 MoveOutcome JournalingFileServices::RemoveIfUnchanged(const std::string& path,
                                                       const FileIdentity& identity) {
-  MoveOutcome outcome = files_.RemoveIfUnchanged(path, identity);
+  MoveOutcome outcome = copies_->RemoveIfUnchanged(path, identity);
   if (outcome.Moved) {
     TakenBack(path);
   }
@@ -144,7 +139,7 @@ MoveOutcome JournalingFileServices::RemoveIfUnchanged(const std::string& path,
 MoveOutcome JournalingFileServices::MakeFolder(const std::string& path) {
   journal_.AbsolutePath(path, newPath_);
   Record(EncodeFolder(header_.Id, newPath_));
-  return Settled(files_.MakeFolder(path), kFolderMadeLetter);
+  return Settled(folders_->MakeFolder(path), kFolderMadeLetter);
 }
 
 }  // namespace velmora

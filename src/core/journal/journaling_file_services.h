@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "core/batch/file_services.h"
 #include "core/journal/journal_file.h"
+#include "core/ports/file_services.h"
 
 namespace velmora {
 
@@ -17,40 +17,53 @@ namespace velmora {
 // recorded once it is gone. The run's region is opened at its first record, so a run that
 // changes nothing writes nothing. When the journal cannot take a record, nothing is done and an
 // Exception ends the batch.
-class JournalingFileServices final : public FileServices, private MoveAcrossRecorder {
+class JournalingFileServices final : public FileServices,
+                                     private FileMoving,
+                                     private FileCopying,
+                                     private FolderMaking,
+                                     private MoveAcrossRecorder {
  public:
   JournalingFileServices(FileServices& files, JournalFile& journal);
   ~JournalingFileServices() override;
   JournalingFileServices(const JournalingFileServices&) = delete;
   JournalingFileServices& operator=(const JournalingFileServices&) = delete;
 
-  std::unique_ptr<OpenedFile> OpenExclusive(const std::string& path, std::string& whyNot) override;
-  std::unique_ptr<OpenedFile> OpenOutOfTurn(const std::string& path, std::string& whyNot) override;
-  MoveOutcome Move(const std::string& existing, const std::string& target) override;
-  MoveOutcome TakeBack(const std::string& moved, const std::string& original) override;
-  MoveOutcome Copy(const std::string& existing, const std::string& target) override;
-  std::optional<FileIdentity> IdentityOf(const std::string& path) override {
-    return files_.IdentityOf(path);
-  }
-  MoveOutcome RemoveIfUnchanged(const std::string& path, const FileIdentity& identity) override;
-  MoveOutcome MakeFolder(const std::string& path) override;
-  bool RemoveFolderIfEmpty(const std::string& path) override {
-    return files_.RemoveFolderIfEmpty(path);
-  }
-  void ClearLeftovers(const std::string& target) override { files_.ClearLeftovers(target); }
-  PathKind KindOf(const std::string& path) override { return files_.KindOf(path); }
-  std::optional<bool> SameContent(const std::string& a, const std::string& b,
-                                  std::string& whyNot) override {
-    return files_.SameContent(a, b, whyNot);
-  }
-  bool EndGroup() override { return files_.EndGroup(); }
-  Settlement SettleMoves(bool all) override;
+  // Opening files changes nothing to record: the wrapped services' own.
+  FileOpening& Opening() override { return files_.Opening(); }
+  FileMoving& Moving() override { return *this; }
+  // Recorded as the wrapped services copy and make folders, where they do.
+  FileCopying* Copying() override { return copies_ != nullptr ? this : nullptr; }
+  FolderMaking* Folders() override { return folders_ != nullptr ? this : nullptr; }
   void BeginBatch(const BatchList& list, const DatesWanted* dates) override {
     files_.BeginBatch(list, dates);
   }
   void EndBatch() override { files_.EndBatch(); }
 
  private:
+  MoveOutcome Move(const std::string& existing, const std::string& target) override;
+  MoveOutcome TakeBack(const std::string& moved, const std::string& original) override;
+  bool EndGroup() override { return moves_.EndGroup(); }
+  Settlement SettleMoves(bool all) override;
+  // The wrapped services tell this, the journal's run, of their moves across file systems.
+  void RecordMovesAcrossWith(MoveAcrossRecorder*) override {}
+  void ClearLeftovers(const std::string& target) override { moves_.ClearLeftovers(target); }
+
+  MoveOutcome Copy(const std::string& existing, const std::string& target) override;
+  std::optional<FileIdentity> IdentityOf(const std::string& path) override {
+    return copies_->IdentityOf(path);
+  }
+  MoveOutcome RemoveIfUnchanged(const std::string& path, const FileIdentity& identity) override;
+  std::optional<bool> SameContent(const std::string& a, const std::string& b,
+                                  std::string& whyNot) override {
+    return copies_->SameContent(a, b, whyNot);
+  }
+
+  MoveOutcome MakeFolder(const std::string& path) override;
+  bool RemoveFolderIfEmpty(const std::string& path) override {
+    return folders_->RemoveFolderIfEmpty(path);
+  }
+  PathKind KindOf(const std::string& path) override { return folders_->KindOf(path); }
+
   // The move at hand goes to another file system: its record becomes one with the copy's
   // identity, before the copy is begun.
   void CopyBegins(const std::string& existing, const std::string& target,
@@ -64,6 +77,9 @@ class JournalingFileServices final : public FileServices, private MoveAcrossReco
   void TakenBack(const std::string& path);
 
   FileServices& files_;
+  FileMoving& moves_;
+  FileCopying* const copies_;    // the wrapped services', null where they copy nothing
+  FolderMaking* const folders_;  // the same for folders
   JournalFile& journal_;
   RunHeader header_;
   std::unique_ptr<JournalRegion> region_;

@@ -48,7 +48,12 @@ namespace {
 class Undo {
  public:
   Undo(FileServices& files, UndoObserver* observer, const UndoRecord* record, UndoSummary& summary)
-      : files_(files), observer_(observer), record_(record), summary_(summary) {}
+      : moving_(files.Moving()),
+        copying_(CopyingOf(files)),
+        folders_(FoldersOf(files)),
+        observer_(observer),
+        record_(record),
+        summary_(summary) {}
 
   // The outcome of a copy of --copy; none when the record of it cannot be written.
   std::optional<UndoOutcome> RemoveCopy(const JournalMove& copy);
@@ -78,7 +83,9 @@ class Undo {
   // its source, which never left: then the copy goes, and the file is back.
   bool RemoveCopyOfMove(const JournalMove& move);
 
-  FileServices& files_;
+  FileMoving& moving_;
+  FileCopying& copying_;
+  FolderMaking& folders_;
   UndoObserver* observer_;
   const UndoRecord* record_;
   UndoSummary& summary_;
@@ -101,9 +108,9 @@ bool Undo::Intend(const JournalMove& move) {
 
 std::optional<UndoOutcome> Undo::RemoveCopy(const JournalMove& copy) {
   if (!copy.Confirmed) {
-    files_.ClearLeftovers(copy.NewPath);
+    moving_.ClearLeftovers(copy.NewPath);
   }
-  const MoveOutcome outcome = files_.RemoveIfUnchanged(copy.NewPath, copy.Identity);
+  const MoveOutcome outcome = copying_.RemoveIfUnchanged(copy.NewPath, copy.Identity);
   if (record_ != nullptr) {
     std::string whyNot;
     if (!record_->Region.Append(EncodeCopyGone(record_->RunId, copy.NewPath), whyNot)) {
@@ -129,20 +136,20 @@ bool Undo::RemoveCopyOfMove(const JournalMove& move) {
   // The recorded identity is checked at the removal, after the comparison, so a copy changed
   // meanwhile stays.
   std::string whyNot;
-  const std::optional<bool> same = files_.SameContent(move.NewPath, move.OldPath, whyNot);
-  return same && *same && files_.RemoveIfUnchanged(move.NewPath, move.Identity).Moved;
+  const std::optional<bool> same = copying_.SameContent(move.NewPath, move.OldPath, whyNot);
+  return same && *same && copying_.RemoveIfUnchanged(move.NewPath, move.Identity).Moved;
 }
 
 std::optional<UndoOutcome> Undo::MoveBack(const JournalMove& move) {
   if (!move.Confirmed) {
-    files_.ClearLeftovers(move.NewPath);
+    moving_.ClearLeftovers(move.NewPath);
   }
   if (!Intend(move)) {
     return std::nullopt;
   }
   MoveOutcome outcome;
   try {
-    outcome = files_.Move(move.NewPath, move.OldPath);
+    outcome = moving_.Move(move.NewPath, move.OldPath);
   } catch (const Exception& error) {
     // The move back was not made (a full disk under the old name): the moves after it would
     // meet the same.
@@ -166,7 +173,7 @@ std::optional<UndoOutcome> Undo::MoveBack(const JournalMove& move) {
   }
   if (outcome.SourceMissing) {
     Settle(kGoneLetter);
-    if (!move.Confirmed && files_.KindOf(move.OldPath) != PathKind::Missing) {
+    if (!move.Confirmed && folders_.KindOf(move.OldPath) != PathKind::Missing) {
       return UndoOutcome::NeverMoved;
     }
     std::string reason = outcome.WhyNot;
@@ -216,19 +223,19 @@ UndoSummary UndoRun(const JournalRun& run, FileServices& files, UndoObserver* ob
     summary.Outcomes[index] = outcome.value_or(UndoOutcome::NotReached);
     // Moves back to another file system leave their new names in rounds, which the undo lets
     // settle as it goes.
-    if (const Settlement settled = files.SettleMoves(false);
+    if (const Settlement settled = files.Moving().SettleMoves(false);
         !settled.Stop.empty() && summary.Stopped.empty()) {
       summary.Stopped = settled.Stop;
     }
   }
-  if (const Settlement settled = files.SettleMoves(true);
+  if (const Settlement settled = files.Moving().SettleMoves(true);
       !settled.Stop.empty() && summary.Stopped.empty()) {
     summary.Stopped = settled.Stop;
   }
   files.EndBatch();
   if (summary.Stopped.empty()) {
     for (const std::string* folder : folders) {
-      files.RemoveFolderIfEmpty(*folder);
+      FoldersOf(files).RemoveFolderIfEmpty(*folder);
     }
   }
   return summary;

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/batch/file_services.h"
 #include "core/journal/journal_file.h"
 #include "core/journal/journal_reader.h"
+#include "core/ports/file_services.h"
 
 namespace velmora {
 

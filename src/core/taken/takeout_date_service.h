@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/batch/file_services.h"
+#include "core/ports/file_services.h"
 
 namespace velmora {
 

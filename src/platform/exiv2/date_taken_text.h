@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/batch/file_services.h"
+#include "core/ports/file_services.h"
 
 namespace velmora::exiv2 {
 

@@ -16,9 +16,9 @@
 #include "platform/exiv2/date_taken_text.h"
 #include "platform/exiv2/held_file_io.h"
 #include "platform/exiv2/metadata_window.h"
-#include "platform/posix/file_to_read.h"
-#include "platform/posix/system_error_text.h"
-#include "platform/posix/unique_descriptor.h"
+#include "platform/posix/base/system_error_text.h"
+#include "platform/posix/base/unique_descriptor.h"
+#include "platform/posix/read/file_to_read.h"
 
 namespace velmora {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/batch/photo_date_service.h"
-#include "platform/posix/held_file_reader.h"
+#include "core/ports/photo_date_service.h"
+#include "platform/posix/read/held_file_reader.h"
 
 namespace Exiv2 {
 class ExifData;

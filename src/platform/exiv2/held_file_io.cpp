@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/posix/system_error_text.h"
+#include "platform/posix/base/system_error_text.h"
 
 namespace velmora::exiv2 {
 

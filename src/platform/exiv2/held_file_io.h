@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/held_file_reader.h"
+#include "platform/posix/read/held_file_reader.h"
 
 namespace velmora::exiv2 {
 

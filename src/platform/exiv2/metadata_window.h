@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/exiv2/held_file_io.h"
-#include "platform/posix/held_file_reader.h"
+#include "platform/posix/read/held_file_reader.h"
 
 namespace velmora::exiv2 {
 

@@ -15,10 +15,10 @@
 #include "platform/ffmpeg/libav_library.h"
 #include "platform/ffmpeg/video_container.h"
 #include "platform/ffmpeg/video_date_text.h"
-#include "platform/posix/c_path.h"
-#include "platform/posix/file_to_read.h"
-#include "platform/posix/system_error_text.h"
-#include "platform/posix/unique_descriptor.h"
+#include "platform/posix/base/c_path.h"
+#include "platform/posix/base/system_error_text.h"
+#include "platform/posix/base/unique_descriptor.h"
+#include "platform/posix/read/file_to_read.h"
 
 namespace velmora {
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "core/batch/photo_date_service.h"
-#include "platform/posix/held_file_reader.h"
-#include "platform/posix/local_time_cache.h"
+#include "core/ports/photo_date_service.h"
+#include "platform/posix/read/held_file_reader.h"
+#include "platform/posix/time/local_time_cache.h"
 
 namespace velmora {
 

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <string_view>
 
-#include "platform/posix/loaded_library.h"
+#include "platform/posix/base/loaded_library.h"
 
 extern "C" {
 #include <libavformat/version.h>

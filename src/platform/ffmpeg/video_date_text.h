@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/batch/file_services.h"
+#include "core/ports/file_services.h"
 
 namespace velmora::ffmpeg {
 

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "platform/heif/libheif_library.h"
-#include "platform/posix/system_error_text.h"
+#include "platform/posix/base/system_error_text.h"
 
 namespace velmora::heif {
 

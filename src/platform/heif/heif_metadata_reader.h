@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/held_file_reader.h"
+#include "platform/posix/read/held_file_reader.h"
 
 namespace velmora::heif {
 

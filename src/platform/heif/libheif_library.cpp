@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/posix/loaded_library.h"
+#include "platform/posix/base/loaded_library.h"
 
 namespace velmora::heif {
 

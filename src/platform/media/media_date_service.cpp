@@ -5,7 +5,7 @@
 #include "platform/exiv2/exiv2_photo_date_service.h"
 #include "platform/ffmpeg/ffmpeg_video_date_service.h"
 #include "platform/media/media_content.h"
-#include "platform/posix/file_to_read.h"
+#include "platform/posix/read/file_to_read.h"
 
 namespace velmora {
 

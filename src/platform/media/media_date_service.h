@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "core/batch/photo_date_service.h"
+#include "core/ports/photo_date_service.h"
 #include "platform/heif/heif_metadata_reader.h"
-#include "platform/posix/descriptor_date_reader.h"
-#include "platform/posix/held_file_reader.h"
+#include "platform/posix/read/descriptor_date_reader.h"
+#include "platform/posix/read/held_file_reader.h"
 
 namespace velmora {
 

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "platform/posix/file_to_read.h"
-#include "platform/posix/system_error_text.h"
+#include "platform/posix/base/system_error_text.h"
+#include "platform/posix/read/file_to_read.h"
 #include "platform/takeout/takeout_json.h"
 
 namespace velmora {

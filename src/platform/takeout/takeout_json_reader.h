@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/taken/takeout_date_service.h"
-#include "platform/posix/local_time_cache.h"
+#include "platform/posix/time/local_time_cache.h"
 
 namespace velmora {
 

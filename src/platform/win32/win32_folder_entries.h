@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/batch/folder_entries.h"
+#include "core/ports/folder_entries.h"
 
 namespace velmora::win32 {
 

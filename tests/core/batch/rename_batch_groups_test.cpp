@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/batch/rename_batch.h"
-#include "platform/posix/posix_file_services.h"
-#include "platform/posix/posix_folder_entries.h"
+#include "platform/posix/folders/posix_folder_entries.h"
+#include "platform/posix/services/posix_file_services.h"
 #include "platform/posix/test_files.h"
 #include "recording_observer.h"
 
@@ -56,8 +56,8 @@ class GroupsOnFiles : public ::testing::Test {
   RegionalFormats formats_;
   SystemLocale locale_;
   NoEraTextService eras_;
-  PosixFileServices files_{PosixFileServices::LockHold::ThroughMove};
-  PosixFolderEntries entries_;
+  posix::PosixFileServices files_{posix::PosixFileServices::LockHold::ThroughMove};
+  posix::PosixFolderEntries entries_;
 };
 
 TEST_F(GroupsOnFiles, SidecarsOfBothFormsFollowTheirFileListedOrNot) {
@@ -123,8 +123,8 @@ TEST_F(GroupsOnFiles, LivePhotoIsNamedAfterItsPictureInEitherOrder) {
     RegionalFormats formats;
     SystemLocale locale;
     NoEraTextService eras;
-    PosixFileServices files;
-    PosixFolderEntries entries;
+    posix::PosixFileServices files;
+    posix::PosixFolderEntries entries;
     RecordingObserver seen;
 
     const BatchSummary summary =
@@ -163,8 +163,8 @@ TEST_F(GroupsOnFiles, RawJpegAndSidecarTakeOneNameOnlyWithPairs) {
   RegionalFormats formats;
   SystemLocale locale;
   NoEraTextService eras;
-  PosixFileServices files;
-  PosixFolderEntries entries;
+  posix::PosixFileServices files;
+  posix::PosixFolderEntries entries;
   RunRenameBatch(list, settings, BatchServices{files, nullptr, &entries},
                  NamingContext{formats, locale, eras}, kPosixPathSyntax, nullptr);
   // The JPEG's name comes first in byte order among pictures: the pair takes its second.

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/batch/rename_batch.h"
-#include "core/batch/stamp_convert_error.h"
 #include "core/errors/exception.h"
 #include "core/errors/resource_strings.h"
+#include "core/stamps/stamp_convert_error.h"
 
 // The rules of the batch that no file system of this machine can show: a file system that
 // records no birth time, and the Windows path syntax with a double-byte code page. The file
@@ -22,7 +22,7 @@ LocalStampFields Fields(int year, int month, int day, int hour, int minute, int 
   return LocalStampFields{year, month, day, hour, minute, second, 0};
 }
 
-class MapFileServices final : public FileServices {
+class MapFileServices final : public FileServices, public FileOpening, public MovesMadeAtOnce {
  public:
   class File final : public OpenedFile {
    public:
@@ -42,6 +42,9 @@ class MapFileServices final : public FileServices {
     }
     return std::make_unique<File>(found->second);
   }
+  std::unique_ptr<OpenedFile> OpenOutOfTurn(const std::string& path, std::string& whyNot) override {
+    return OpenExclusive(path, whyNot);
+  }
   MoveOutcome Move(const std::string& existing, const std::string& target) override {
     moves.push_back(existing + " -> " + target);
     if (files.count(target) != 0) {
@@ -51,6 +54,10 @@ class MapFileServices final : public FileServices {
     files.erase(existing);
     return MoveOutcome{true, {}};
   }
+  FileOpening& Opening() override { return *this; }
+  FileMoving& Moving() override { return *this; }
+  FileCopying* Copying() override { return nullptr; }
+  FolderMaking* Folders() override { return nullptr; }
   void BeginBatch(const BatchList&, const DatesWanted*) override {}
   void EndBatch() override { ++batchesEnded; }
 

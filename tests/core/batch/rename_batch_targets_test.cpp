@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/batch/rename_batch.h"
-#include "platform/posix/posix_file_services.h"
-#include "platform/posix/posix_folder_entries.h"
+#include "platform/posix/folders/posix_folder_entries.h"
+#include "platform/posix/services/posix_file_services.h"
 #include "platform/posix/test_files.h"
 #include "recording_observer.h"
 
@@ -52,8 +52,8 @@ class TargetsOnFiles : public ::testing::Test {
   RegionalFormats formats_;
   SystemLocale locale_;
   NoEraTextService eras_;
-  PosixFileServices files_{PosixFileServices::LockHold::ThroughMove};
-  PosixFolderEntries entries_;
+  posix::PosixFileServices files_{posix::PosixFileServices::LockHold::ThroughMove};
+  posix::PosixFolderEntries entries_;
 };
 
 TEST_F(TargetsOnFiles, WithoutMakingFoldersTheReasonNamesTheMissingOne) {

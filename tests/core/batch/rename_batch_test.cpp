@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/batch/stamp_convert_error.h"
 #include "core/errors/exception.h"
 #include "core/errors/resource_strings.h"
-#include "platform/posix/posix_file_services.h"
+#include "core/stamps/stamp_convert_error.h"
+#include "platform/posix/services/posix_file_services.h"
 #include "platform/posix/test_files.h"
 #include "recording_observer.h"
 
@@ -54,7 +54,7 @@ class RenameBatchOnFiles : public ::testing::Test {
   RegionalFormats formats_;
   SystemLocale locale_;
   NoEraTextService eras_;
-  PosixFileServices files_;
+  posix::PosixFileServices files_;
 };
 
 TEST_F(RenameBatchOnFiles, TimeZoneIsBerlin) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/posix_file_services.h"
+#include "platform/posix/services/posix_file_services.h"
 #include "platform/posix/test_files.h"
 
 // The undo on real files in a temporary folder.
@@ -35,7 +35,7 @@ class RecordingUndo final : public UndoObserver {
 
 TEST(UndoRun, MovesBackNewestFirstAndKeepsWhatCannotGoBack) {
   TempFolder folder;
-  PosixFileServices files;
+  posix::PosixFileServices files;
   // The run moved a->A, b->B, c->C, d->D (and was stopped as it moved e->E, which never left
   // e); since then a's old name is taken by a new file and B has gone.
   MakeFile(folder / "A", 0, "a");
@@ -121,7 +121,7 @@ std::vector<std::string> RecordsIn(const MemoryRegion& region) {
 
 TEST(UndoRun, RecordsEveryMoveBackBeforeItIsMadeAndPassesOverSettledOnes) {
   TempFolder folder;
-  PosixFileServices files;
+  posix::PosixFileServices files;
   // The run moved a->A, b->B, c->C, d->D; an undo before put d back. Since then a's old name is
   // taken and B has gone.
   MakeFile(folder / "A", 0, "a");
@@ -190,7 +190,7 @@ TEST(UndoRun, RemovesOnlyACopyTheRunMadeAsItWasMade) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TempFolder folder;
-    PosixFileServices files;
+    posix::PosixFileServices files;
     if (c.AtOld != nullptr) {
       MakeFile(folder / "a", 1704445387, c.AtOld);
     }
@@ -241,7 +241,7 @@ TEST(UndoRun, RemovesOnlyACopyTheRunMadeAsItWasMade) {
 
 TEST(UndoRun, MakesNoMoveTheJournalCannotRecord) {
   TempFolder folder;
-  PosixFileServices files;
+  posix::PosixFileServices files;
   JournalRun run;
   for (const char* name : {"a", "b", "c"}) {
     MakeFile(folder / (std::string(name) + ".new"), 0, name);

@@ -14,9 +14,9 @@
 #include "platform/exiv2/exiv2_photo_date_service.h"
 #include "platform/exiv2/photo_files.h"
 #include "platform/heif/libheif_library.h"
+#include "platform/posix/base/unique_descriptor.h"
 #include "platform/posix/stamp_fields_list.h"
 #include "platform/posix/test_files.h"
-#include "platform/posix/unique_descriptor.h"
 
 // libheif's reading of the HEIF and AVIF files that exiv2 finds no date in, on the files
 // heif-enc made (files/make_files.sh), through a HeldFileReader as the command reads them, and

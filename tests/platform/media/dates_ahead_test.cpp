@@ -16,8 +16,8 @@
 #include "platform/ffmpeg/video_files.h"
 #include "platform/media/media_date_service.h"
 #include "platform/posix/batch_case_files.h"
-#include "platform/posix/posix_file_services.h"
-#include "platform/posix/posix_folder_entries.h"
+#include "platform/posix/folders/posix_folder_entries.h"
+#include "platform/posix/services/posix_file_services.h"
 #include "platform/posix/test_files.h"
 
 // A batch with dates taken on the command's file services, which open the entries ahead and
@@ -50,14 +50,14 @@ struct DatesCase {
   bool Pair = false;
 };
 
-BatchResult RunCase(const DatesCase& c, PosixFileServices::LockHold hold) {
+BatchResult RunCase(const DatesCase& c, posix::PosixFileServices::LockHold hold) {
   const TempFolder folder;
   const std::string base = folder.Path() + "/";
   VectorBatchList list(CaseEntries(c.Make, folder.Path()));
-  PosixFileServices files(hold);
+  posix::PosixFileServices files(hold);
   MediaDateService photos;
   files.ReadDatesWith(photos, [] { return std::make_unique<MediaDateService>(); });
-  PosixFolderEntries folderNames;
+  posix::PosixFolderEntries folderNames;
   RegionalFormats formats;
   SystemLocale locale;
   NoEraTextService eras;
@@ -196,27 +196,28 @@ TEST(DatesAhead, BatchTellsAndLeavesWhatABatchThatReadsEachDateInTurnDoes) {
   cpu_set_t processors;
   CPU_ZERO(&processors);
   ASSERT_EQ(::sched_getaffinity(0, sizeof processors, &processors), 0);
-  if (PosixFileServices::DateThreadsFor(static_cast<std::size_t>(CPU_COUNT(&processors))) == 0) {
+  if (posix::PosixFileServices::DateThreadsFor(static_cast<std::size_t>(CPU_COUNT(&processors))) ==
+      0) {
     GTEST_SKIP() << "one processor: no date is read ahead";
   }
   for (const DatesCase& c : kCases) {
-    const BatchResult inTurn = RunCase(c, PosixFileServices::LockHold::WhileOpened);
-    const BatchResult ahead = RunCase(c, PosixFileServices::LockHold::ThroughMove);
+    const BatchResult inTurn = RunCase(c, posix::PosixFileServices::LockHold::WhileOpened);
+    const BatchResult ahead = RunCase(c, posix::PosixFileServices::LockHold::ThroughMove);
     EXPECT_EQ(ahead.Lines, inTurn.Lines) << c.Name;
     EXPECT_EQ(ahead.Files, inTurn.Files) << c.Name;
     // One reading thread, which the batch outruns and helps.
     const OnTwoProcessors two;
-    const BatchResult one = RunCase(c, PosixFileServices::LockHold::ThroughMove);
+    const BatchResult one = RunCase(c, posix::PosixFileServices::LockHold::ThroughMove);
     EXPECT_EQ(one.Lines, inTurn.Lines) << c.Name << ", on two processors";
     EXPECT_EQ(one.Files, inTurn.Files) << c.Name << ", on two processors";
   }
 }
 
 TEST(DatesAhead, ReadersAreOneFewerThanTheProcessorsAndNoneOnOne) {
-  EXPECT_EQ(PosixFileServices::DateThreadsFor(1), 0U);
-  EXPECT_EQ(PosixFileServices::DateThreadsFor(2), 1U);
-  EXPECT_EQ(PosixFileServices::DateThreadsFor(8), 7U);
-  EXPECT_EQ(PosixFileServices::DateThreadsFor(256), 16U);
+  EXPECT_EQ(posix::PosixFileServices::DateThreadsFor(1), 0U);
+  EXPECT_EQ(posix::PosixFileServices::DateThreadsFor(2), 1U);
+  EXPECT_EQ(posix::PosixFileServices::DateThreadsFor(8), 7U);
+  EXPECT_EQ(posix::PosixFileServices::DateThreadsFor(256), 16U);
 }
 
 }  // namespace

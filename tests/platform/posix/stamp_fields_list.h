@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/batch/file_services.h"
+#include "core/ports/file_services.h"
 
 namespace velmora::testing {
 

@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/posix/held_folder.h"
+#include "platform/posix/base/held_folder.h"
+#include "platform/posix/base/unique_descriptor.h"
 #include "platform/posix/test_files.h"
-#include "platform/posix/unique_descriptor.h"
 
 namespace velmora::testing {
 

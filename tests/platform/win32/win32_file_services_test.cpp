@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "core/batch/get_file_date_times.h"
 #include "core/errors/exception.h"
 #include "core/errors/resource_strings.h"
+#include "core/stamps/get_file_date_times.h"
 #include "platform/win32/system_error_text.h"
 #include "support/temp_folder.h"
 #include "support/wine.h"

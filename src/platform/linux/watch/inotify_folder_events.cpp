@@ -9,8 +9,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/posix/c_path.h"
-#include "platform/posix/system_error_text.h"
+#include "platform/posix/base/c_path.h"
+#include "platform/posix/base/system_error_text.h"
 
 namespace velmora::linux_watch {
 

@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/posix/c_path.h"
-#include "platform/posix/system_error_text.h"
+#include "platform/posix/base/c_path.h"
+#include "platform/posix/base/system_error_text.h"
 
 namespace velmora::linux_watch {
 
