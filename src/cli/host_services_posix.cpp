@@ -16,8 +16,6 @@
 #include "platform/desktop/user_folders.h"
 #include "platform/icu/icu_era_text_service.h"
 #include "platform/icu/icu_locale_source.h"
-#include "platform/linux/watch/inotify_folder_events.h"
-#include "platform/linux/watch/linux_folder_looks.h"
 #include "platform/media/media_date_service.h"
 #include "platform/posix/base/system_error_text.h"
 #include "platform/posix/base/unique_descriptor.h"
@@ -26,6 +24,8 @@
 #include "platform/posix/journal/journal_location.h"
 #include "platform/posix/journal/mapped_journal_file.h"
 #include "platform/posix/services/posix_file_services.h"
+#include "platform/posix/watch/inotify_folder_events.h"
+#include "platform/posix/watch/posix_folder_looks.h"
 #include "platform/takeout/takeout_json_reader.h"
 
 namespace velmora::cli {
@@ -203,7 +203,7 @@ class PosixHostServices final : public HostServices {
   bool OutputStreamIsTerminal() const override { return ::isatty(STDOUT_FILENO) == 1; }
   CommandBuild Build() const override { return CommandBuild::Posix; }
   std::unique_ptr<watch::FolderEvents> WatchEvents() override {
-    return std::make_unique<linux_watch::InotifyFolderEvents>();
+    return std::make_unique<posix::InotifyFolderEvents>();
   }
   watch::FolderLooks* WatchLooks() override { return &looks_; }
   bool ReadWholeFile(const std::string& path, const PieceSink& piece,
@@ -246,7 +246,7 @@ class PosixHostServices final : public HostServices {
   posix::PosixFileServices files_{posix::PosixFileServices::LockHold::ThroughMove};
   IcuLocaleSource locale_;
   IcuEraTextService eras_;
-  linux_watch::LinuxFolderLooks looks_;
+  posix::PosixFolderLooks looks_;
   std::unique_ptr<TakeoutJsonReader> takeout_;
   std::unique_ptr<OwnTextEncoder> encoder_;
 };

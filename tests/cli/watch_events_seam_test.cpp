@@ -15,8 +15,8 @@
 #include "cli/running_watch.h"
 #include "cli/watch_command.h"
 #include "core/regional/regional_values.h"
-#include "platform/linux/watch/inotify_folder_events.h"
 #include "platform/posix/test_files.h"
+#include "platform/posix/watch/inotify_folder_events.h"
 
 // What a watch does when the system's events fail it, which this machine cannot make happen
 // without changing limits every other program shares: a queue that overflows (events lost, an
@@ -64,7 +64,7 @@ class SmallQueue final : public watch::FolderEvents {
   std::atomic<int> overflows_{0};
 
  private:
-  linux_watch::InotifyFolderEvents real_;
+  posix::InotifyFolderEvents real_;
   std::size_t watches_;
   std::size_t watched_ = 0;
 };

@@ -1,4 +1,4 @@
-#include "platform/linux/watch/stop_signals.h"
+#include "platform/posix/watch/stop_signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cerrno>
 
-namespace velmora::linux_watch {
+namespace velmora::posix {
 
 namespace {
 
@@ -70,4 +70,4 @@ int StopSignals::Readable() const {
   return gReadEnd;
 }
 
-}  // namespace velmora::linux_watch
+}  // namespace velmora::posix

@@ -1,4 +1,4 @@
-#include "platform/linux/watch/inotify_folder_events.h"
+#include "platform/posix/watch/inotify_folder_events.h"
 
 #include <poll.h>
 #include <sys/inotify.h>
@@ -12,7 +12,7 @@
 #include "platform/posix/base/c_path.h"
 #include "platform/posix/base/system_error_text.h"
 
-namespace velmora::linux_watch {
+namespace velmora::posix {
 
 namespace {
 
@@ -68,11 +68,11 @@ watch::WatchOutcome InotifyFolderEvents::Watch(const std::string& path, watch::F
       whyNot = Limit("max_user_instances");
       return watch::WatchOutcome::Limit;
     }
-    whyNot = posix::SystemErrorText(instanceError_);
+    whyNot = SystemErrorText(instanceError_);
     return watch::WatchOutcome::Failed;
   }
-  if (!posix::IsCPath(path)) {
-    whyNot = posix::SystemErrorText(EINVAL);
+  if (!IsCPath(path)) {
+    whyNot = SystemErrorText(EINVAL);
     return watch::WatchOutcome::Failed;
   }
   const int watch = ::inotify_add_watch(inotify_, path.c_str(), kFolderMask);
@@ -81,7 +81,7 @@ watch::WatchOutcome InotifyFolderEvents::Watch(const std::string& path, watch::F
       whyNot = Limit("max_user_watches");
       return watch::WatchOutcome::Limit;
     }
-    whyNot = posix::SystemErrorText(errno);
+    whyNot = SystemErrorText(errno);
     return watch::WatchOutcome::Failed;
   }
   id = static_cast<watch::FolderId>(watch);
@@ -158,4 +158,4 @@ std::string InotifyFolderEvents::QueueLimit() const {
   return Limit("max_queued_events");
 }
 
-}  // namespace velmora::linux_watch
+}  // namespace velmora::posix

@@ -5,11 +5,11 @@
 
 #include "core/watch/folder_looks.h"
 
-namespace velmora::linux_watch {
+namespace velmora::posix {
 
 // The watch's looks over Linux calls: lstat for a file, readdir (whose entries carry their
 // type) for a folder, statfs for its file system, and the monotonic and real-time clocks.
-class LinuxFolderLooks final : public watch::FolderLooks {
+class PosixFolderLooks final : public watch::FolderLooks {
  public:
   watch::Moment Now() override;
   watch::WallTime WallNow() override;
@@ -19,4 +19,4 @@ class LinuxFolderLooks final : public watch::FolderLooks {
   bool SendsEvents(const std::string& folder, std::string& fileSystem) override;
 };
 
-}  // namespace velmora::linux_watch
+}  // namespace velmora::posix

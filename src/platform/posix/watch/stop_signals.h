@@ -1,6 +1,6 @@
 #pragma once
 
-namespace velmora::linux_watch {
+namespace velmora::posix {
 
 // SIGINT and SIGTERM, taken over while this lives (one at a time in a process): either one asks
 // the watch to end, which any thread can ask (Asked) and a wait on the descriptor of Readable()
@@ -19,4 +19,4 @@ class StopSignals {
   int Readable() const;
 };
 
-}  // namespace velmora::linux_watch
+}  // namespace velmora::posix

@@ -1,4 +1,4 @@
-#include "platform/linux/watch/linux_folder_looks.h"
+#include "platform/posix/watch/posix_folder_looks.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include "platform/posix/base/c_path.h"
 #include "platform/posix/base/system_error_text.h"
 
-namespace velmora::linux_watch {
+namespace velmora::posix {
 
 namespace {
 
@@ -58,17 +58,17 @@ constexpr std::array<QuietFileSystem, 10> kQuietFileSystems = {{
 
 }  // namespace
 
-watch::Moment LinuxFolderLooks::Now() {
+watch::Moment PosixFolderLooks::Now() {
   return Clock(CLOCK_MONOTONIC);
 }
 
-watch::WallTime LinuxFolderLooks::WallNow() {
+watch::WallTime PosixFolderLooks::WallNow() {
   return Clock(CLOCK_REALTIME);
 }
 
-FileLook LinuxFolderLooks::Look(const std::string& path) {
+FileLook PosixFolderLooks::Look(const std::string& path) {
   struct stat info {};
-  if (!posix::IsCPath(path) || ::lstat(path.c_str(), &info) != 0) {
+  if (!IsCPath(path) || ::lstat(path.c_str(), &info) != 0) {
     return FileLook{};
   }
   return FileLook{KindOfMode(info.st_mode),
@@ -79,15 +79,14 @@ FileLook LinuxFolderLooks::Look(const std::string& path) {
                   Since(info.st_ctim)};
 }
 
-bool LinuxFolderLooks::List(const std::string& folder, std::vector<watch::ListedEntry>& entries,
+bool PosixFolderLooks::List(const std::string& folder, std::vector<watch::ListedEntry>& entries,
                             std::string& whyNot) {
   const int descriptor =
-      posix::IsCPath(folder)
-          ? ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-          : -1;
+      IsCPath(folder) ? ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                      : -1;
   DIR* listing = descriptor >= 0 ? ::fdopendir(descriptor) : nullptr;
   if (listing == nullptr) {
-    whyNot = posix::SystemErrorText(posix::IsCPath(folder) ? errno : EINVAL);
+    whyNot = SystemErrorText(IsCPath(folder) ? errno : EINVAL);
     if (descriptor >= 0) {
       ::close(descriptor);
     }
@@ -128,15 +127,15 @@ bool LinuxFolderLooks::List(const std::string& folder, std::vector<watch::Listed
   }
   ::closedir(listing);
   if (error != 0) {
-    whyNot = posix::SystemErrorText(error);
+    whyNot = SystemErrorText(error);
     return false;
   }
   return true;
 }
 
-bool LinuxFolderLooks::SendsEvents(const std::string& folder, std::string& fileSystem) {
+bool PosixFolderLooks::SendsEvents(const std::string& folder, std::string& fileSystem) {
   struct statfs info {};
-  if (!posix::IsCPath(folder) || ::statfs(folder.c_str(), &info) != 0) {
+  if (!IsCPath(folder) || ::statfs(folder.c_str(), &info) != 0) {
     return true;  // what cannot be told is watched as it can be
   }
   for (const QuietFileSystem& quiet : kQuietFileSystems) {
@@ -148,4 +147,4 @@ bool LinuxFolderLooks::SendsEvents(const std::string& folder, std::string& fileS
   return true;
 }
 
-}  // namespace velmora::linux_watch
+}  // namespace velmora::posix

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/watch/folder_events.h"
-#include "platform/linux/watch/stop_signals.h"
+#include "platform/posix/watch/stop_signals.h"
 
-namespace velmora::linux_watch {
+namespace velmora::posix {
 
 // The folder events over inotify: one instance, one watch a folder, non-blocking reads of the
 // whole queue after a poll(2) that sleeps in the kernel until an event or a stop comes. Subscribed
@@ -40,4 +40,4 @@ class InotifyFolderEvents final : public watch::FolderEvents {
   std::vector<char> buffer_;
 };
 
-}  // namespace velmora::linux_watch
+}  // namespace velmora::posix
