@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -74,6 +76,15 @@ std::uintmax_t SizeOf(const std::string& path) {
   return std::filesystem::file_size(path);
 }
 
+// Whether a file written now takes a later second as its last write than the file at path: the
+// clock the kernel stamps files with has gone past that second.
+bool StampsLaterThan(const std::string& path) {
+  struct stat file {};
+  timespec now{};
+  return ::stat(path.c_str(), &file) == 0 && ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 &&
+         now.tv_sec > file.st_mtim.tv_sec;
+}
+
 TEST(Watch, AFileBeingWrittenIsTakenOnlyOnceItsWriterStops) {
   TempFolder in;
   Watch watch({"--watch", "--settle", "0.5", in.Path()});
@@ -88,6 +99,9 @@ TEST(Watch, AFileBeingWrittenIsTakenOnlyOnceItsWriterStops) {
   TempFolder elsewhere;
   const std::string source = elsewhere / "large.jpg";
   ASSERT_EQ(std::system(("head -c 64M /dev/urandom > '" + source + "'").c_str()), 0);
+  // Named by its last write, as the first file is: copied within that file's second, it would
+  // claim the same name.
+  ASSERT_TRUE(WaitUntil([&] { return StampsLaterThan(in / names.front()); }));
   ASSERT_EQ(std::system(("cp '" + source + "' '" + in.Path() + "/large.jpg'").c_str()), 0);
   ASSERT_TRUE(WaitUntil([&] { return !Exists(in / "large.jpg"); })) << watch->Err();
   ASSERT_TRUE(WaitUntil([&] { return NamesIn(in.Path()).size() == 2; }));
