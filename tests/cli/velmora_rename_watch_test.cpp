@@ -227,7 +227,7 @@ bool AllRenamed(const TempFolder& in, std::size_t count) {
          });
 }
 
-constexpr int kBurst = 3000;
+constexpr int kBurst = 10000;
 
 TEST(Watch, ABurstOfThousandsIsHandledWholeAndEachFileOnce) {
   TempFolder in;
