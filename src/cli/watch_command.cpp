@@ -101,7 +101,9 @@ class InboxWatch final : public BatchObserver {
                const FileLook* seen = nullptr);
   // Takes what the wait brought; readFrom is when the read began.
   void Absorb(WallTime readFrom);
-  void FolderGone(FolderId id);
+  // The folder id is gone from its path, unless it stands there still (moved within the tree
+  // and held by its new path); where its watch ended, whatever stands there is another folder.
+  void FolderGone(FolderId id, bool watchEnded = false);
   // Lists the folder id again for what the events missed: files changed since since (or new
   // to the listing where the folder is listed at intervals), folders come and gone.
   void Relist(FolderId id, std::optional<WallTime> since);
@@ -367,15 +369,17 @@ void InboxWatch::Arrived(FolderId id, const std::string& folder, std::string_vie
   arrivals_.Named(id, name, now, seen != nullptr ? *seen : looks_.Look(path_));
 }
 
-void InboxWatch::FolderGone(FolderId id) {
+void InboxWatch::FolderGone(FolderId id, bool watchEnded) {
   const watch::WatchedFolders::Folder* folder = folders_.Find(id);
   if (folder == nullptr) {
     return;
   }
-  const FileLook look = looks_.Look(folder->Path);
-  if (look.What == FileLook::Kind::Folder && look.Device == folder->Device &&
-      look.Inode == folder->Inode) {
-    return;  // moved within the tree, and held by its new path already
+  if (!watchEnded) {
+    const FileLook look = looks_.Look(folder->Path);
+    if (look.What == FileLook::Kind::Folder && look.Device == folder->Device &&
+        look.Inode == folder->Inode) {
+      return;  // moved within the tree, and held by its new path already
+    }
   }
   const bool root = folder->Root;
   const std::string path = folder->Path;
@@ -476,6 +480,9 @@ void InboxWatch::Absorb(WallTime readFrom) {
         break;
       case watch::FolderEventKind::Gone:
         FolderGone(event.Folder);
+        break;
+      case watch::FolderEventKind::Ended:
+        FolderGone(event.Folder, true);
         break;
     }
   }

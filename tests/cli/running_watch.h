@@ -64,6 +64,10 @@ class RunningWatch {
     return status_ != kRunning;
   }
   int Status() const { return status_; }
+  // Holds it still, and lets it go on: what happens between the two reaches it in one read of
+  // its events.
+  void Pause() const { ::kill(child_, SIGSTOP); }
+  void Resume() const { ::kill(child_, SIGCONT); }
   // Sends signal and waits for the end; the exit status, or -1 when it did not end in time.
   int Stop(int signal = SIGTERM) {
     ::kill(child_, signal);

@@ -177,6 +177,22 @@ TEST(Watch, AFolderMadeOrMovedIntoTheTreeIsWatchedAndItsFilesTaken) {
   EXPECT_EQ(watch->Stop(), 0);
 }
 
+TEST(Watch, AFolderRemovedAndMadeAgainAtItsPathIsWatchedAgain) {
+  TempFolder in;
+  std::filesystem::create_directories(in / "day");
+  Watch watch({"--watch", "-r", "--settle", "0.2", in.Path()});
+  ASSERT_TRUE(watch.Started()) << watch->Err();
+  // The new folder is another one even where it bears the inode the old one left, as ext4
+  // gives an inode freed a moment ago to the next folder made.
+  watch->Pause();
+  ASSERT_EQ(::rmdir((in / "day").c_str()), 0);
+  ASSERT_EQ(::mkdir((in / "day").c_str(), 0755), 0);
+  watch->Resume();
+  MakeFile(in / "day/a.jpg", At(8, 0, 0));
+  EXPECT_TRUE(WaitUntil([&] { return Exists(in / "day/20240601080000.jpg"); })) << watch->Err();
+  EXPECT_EQ(watch->Stop(), 0);
+}
+
 TEST(Watch, ACompanionThatLandsApartFromItsFileSharesItsName) {
   TempFolder in;
   Watch watch({"--watch", "--pair", "--extensions", "HEIC,MOV,jpg", "--settle", "0.4", in.Path()});

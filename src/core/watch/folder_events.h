@@ -18,7 +18,9 @@ enum class FolderEventKind : std::uint8_t {
   FileChanged,  // a file was made there, written to, closed after a write, took new stamps or
                 // rights, or moved in there under the name
   FolderCame,   // a folder was made there or moved in there under the name
-  Gone,         // the watched folder itself was removed, moved away or unmounted (no name)
+  Gone,         // the watched folder itself was moved away (no name)
+  Ended,        // the watched folder itself was removed or unmounted, and its watch with it (no
+                // name): a folder at its path now is another, though it may bear the same inode
 };
 
 struct FolderEvent {

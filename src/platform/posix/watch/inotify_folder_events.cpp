@@ -21,7 +21,7 @@ using watch::FolderEventKind;
 constexpr std::uint32_t kFolderMask = IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB |
                                       IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
                                       IN_DONT_FOLLOW | IN_EXCL_UNLINK;
-constexpr std::uint32_t kFolderGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED;
+constexpr std::uint32_t kWatchEnded = IN_DELETE_SELF | IN_UNMOUNT | IN_IGNORED;
 
 // A read takes many events at once: each is 16 bytes and its name.
 constexpr std::size_t kReadBuffer = 64 * 1024;
@@ -134,7 +134,11 @@ void InotifyFolderEvents::ReadQueued(watch::Wakeup& wakeup) {
         continue;
       }
       const auto folder = static_cast<watch::FolderId>(event.wd);
-      if ((event.mask & kFolderGone) != 0) {
+      if ((event.mask & kWatchEnded) != 0) {
+        wakeup.Add(folder, FolderEventKind::Ended, {});
+        continue;
+      }
+      if ((event.mask & IN_MOVE_SELF) != 0) {
         wakeup.Add(folder, FolderEventKind::Gone, {});
         continue;
       }
